@@ -1,0 +1,30 @@
+#pragma once
+
+#include "TPromptAnswer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Receives one candidate's prompt text and returns the user's decision.
+using AskFunction = std::function<TPromptAnswer(const std::string& prompt)>;
+
+// Room that the image of an n-byte input can ever need: n + 4 per full Yes
+// (at most n / 5 of them), plus 8 for a Yes on a tag among the last four bytes.
+[[nodiscard]] std::size_t MaxImageLength(std::size_t n) noexcept;
+
+// One forward pass over `input`: copies every byte into `image` (cleared and
+// reserved to MaxImageLength first, so it never reallocates during the scan)
+// and at each byte NumberTag at an input offset greater than `threshold`
+// asks `ask` with BuildPrompt's text. Yes appends the widened double after the
+// tag and skips the single; No goes on at the next byte; Cancel copies the
+// rest unchanged. A tag with fewer than four bytes after it reads the missing
+// bytes as 00; Yes there appends the eight bytes and ends the scan.
+// Returns the number of bytes appended, image.size().
+std::size_t WidenConstants(std::span<const std::uint8_t> input, std::int32_t threshold,
+                           const AskFunction& ask, std::vector<std::uint8_t>& image,
+                           std::string_view decimalSeparator = ".");

@@ -1,0 +1,152 @@
+#include "Bytes.h"
+#include "NumberTag.h"
+#include "ScriptedAsk.h"
+#include "BuildPrompt.h"
+#include "WidenConstants.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+
+namespace {
+
+constexpr auto Yes = TPromptAnswer::Yes;
+constexpr auto No = TPromptAnswer::No;
+constexpr auto Cancel = TPromptAnswer::Cancel;
+
+struct ScanCase {
+    const char* name;
+    const char* input;
+    std::int32_t threshold;
+    std::vector<TPromptAnswer> answers;
+    const char* image;
+    std::vector<std::size_t> promptOffsets; // input offsets the prompts must show
+};
+
+std::size_t offsetShown(const std::string& prompt)
+{
+    unsigned long long offset = 0;
+    EXPECT_EQ(std::sscanf(prompt.c_str(), "Replace 0x%llX :", &offset), 1) << prompt;
+    return std::size_t(offset);
+}
+
+const ScanCase scanCases[] = {
+    {"ExampleYes", "41 03 00 00 C0 3F 42", 0, {Yes}, "41 03 00 00 00 00 00 00 F8 3F 42", {1}},
+    {"ExampleNo", "41 03 00 00 C0 3F 42", 0, {No}, "41 03 00 00 C0 3F 42", {1}},
+    {"ExampleCancel", "41 03 00 00 C0 3F 42", 0, {Cancel}, "41 03 00 00 C0 3F 42", {1}},
+    {"EmptyInput", "", 0, {}, "", {}},
+    {"EmptyInputNegativeThreshold", "", -1, {}, "", {}},
+    {"ThresholdZeroSkipsOffsetZero", "03 00 00 C0 3F", 0, {}, "03 00 00 C0 3F", {}},
+    {"NegativeThresholdTakesOffsetZero", "03 00 00 C0 3F", -1, {Yes},
+     "03 00 00 00 00 00 00 F8 3F", {0}},
+    {"MinimumThreshold", "03 00 00 C0 3F", INT_MIN, {No}, "03 00 00 C0 3F", {0}},
+    {"ThresholdAtLastOffset", "03 03 03 03", 3, {}, "03 03 03 03", {}},
+    {"ThresholdBeyondInput", "03 03 03 03", 100, {}, "03 03 03 03", {}},
+    {"MaximumThreshold", "03 03 03 03", INT_MAX, {}, "03 03 03 03", {}},
+    {"ThresholdLeavesLastByte", "03 03 03 03", 2, {No}, "03 03 03 03", {3}},
+    {"NoOnEveryPrompt", "03 03 03 03 03 03", -1, {No, No, No, No, No, No},
+     "03 03 03 03 03 03", {0, 1, 2, 3, 4, 5}},
+    {"CancelOnFirstCopiesRest", "03 03 03 03 03 03 41", -1, {Cancel}, "03 03 03 03 03 03 41", {0}},
+    {"CancelAfterYes", "03 00 00 80 3F 03 00 00 00 40 03 41", -1, {Yes, Cancel},
+     "03 00 00 00 00 00 00 F0 3F 03 00 00 00 40 03 41", {0, 5}},
+    {"YesSkipsTagsInValue", "41 03 03 00 80 3F 42", 0, {Yes},
+     "41 03 00 00 00 60 00 00 F0 3F 42", {1}},
+    {"NoScansTagsInValue", "41 03 03 00 80 3F 42", 0, {No, No}, "41 03 03 00 80 3F 42", {1, 2}},
+    {"NoThenYesOnTagInValue", "41 03 03 00 80 3F 42", 0, {No, Yes},
+     "41 03 03 00 00 00 00 00 F0 47 40", {1, 2}},
+    {"TagsFiveApartBothYes", "03 00 00 80 3F 03 00 00 00 40 FF", -1, {Yes, Yes},
+     "03 00 00 00 00 00 00 F0 3F 03 00 00 00 00 00 00 00 40 FF", {0, 5}},
+    {"OffsetsStayInputOffsetsAfterYes", "41 03 00 00 80 3F 41 41 03 00 00 00 40", 0, {Yes, No},
+     "41 03 00 00 00 00 00 00 F0 3F 41 41 03 00 00 00 40", {1, 8}},
+    {"NoTagAtAll", "00 01 02 04 FF 30", -1, {}, "00 01 02 04 FF 30", {}},
+    // A tag with fewer than four bytes after it: missing bytes read as 00.
+    {"TailTagAloneYes", "41 03", 0, {Yes}, "41 03 00 00 00 00 00 00 00 00", {1}},
+    {"TailThreeBytesYes", "41 03 00 00 80", 0, {Yes}, "41 03 00 00 00 00 00 00 10 38", {1}},
+    {"TailYesEndsScan", "41 03 03 03", 0, {Yes}, "41 03 00 00 00 00 00 18 38 37", {1}},
+    {"TailNoKeepsScanning", "41 03 03 03", 0, {No, No, No}, "41 03 03 03", {1, 2, 3}},
+    {"TailCancel", "41 03 03 03", 0, {Cancel}, "41 03 03 03", {1}},
+    {"FourBytesAfterTagIsNotTail", "03 00 00 C0 3F", -1, {Yes}, "03 00 00 00 00 00 00 F8 3F", {0}},
+};
+
+class WidenConstantsCases : public testing::TestWithParam<ScanCase> {};
+
+TEST_P(WidenConstantsCases, GivesImageAndPrompts)
+{
+    const ScanCase& c = GetParam();
+    const Bytes input = hexBytes(c.input);
+    ScriptedAsk ask(c.answers);
+    Bytes image{0xEE, 0xEE}; // a stale image must be replaced, not appended to
+
+    const std::size_t count = WidenConstants(input, c.threshold, std::ref(ask), image);
+
+    EXPECT_EQ(toHex(image), toHex(hexBytes(c.image)));
+    EXPECT_EQ(count, image.size());
+    ask.expectAllUsed();
+    ASSERT_EQ(ask.prompts().size(), c.promptOffsets.size());
+    for (std::size_t i = 0; i < c.promptOffsets.size(); ++i) {
+        EXPECT_EQ(offsetShown(ask.prompts()[i]), c.promptOffsets[i]) << "prompt " << i;
+        // The context always shows the input, never the image.
+        EXPECT_EQ(ask.prompts()[i], BuildPrompt(input, c.promptOffsets[i])) << "prompt " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WidenConstantsCases, testing::ValuesIn(scanCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WidenConstants, OnlyTheTagByteRaisesAPrompt)
+{
+    for (int v = 0; v < 256; ++v) {
+        const Bytes input{0x41, std::uint8_t(v), 0x00, 0x00, 0xC0, 0x3F};
+        int asked = 0;
+        Bytes image;
+        WidenConstants(input, 0, [&](const std::string&) { ++asked; return Yes; }, image);
+        EXPECT_EQ(asked, v == NumberTag ? 1 : 0) << "byte " << v;
+        EXPECT_EQ(image.size(), v == NumberTag ? 10u : 6u) << "byte " << v;
+    }
+}
+
+TEST(WidenConstants, PassesDecimalSeparatorToPrompt)
+{
+    const Bytes input = hexBytes("41 03 00 00 C0 3F 42");
+    std::string prompt;
+    Bytes image;
+    WidenConstants(input, 0, [&](const std::string& p) { prompt = p; return No; }, image, ",");
+    EXPECT_EQ(prompt.substr(0, 33), "Replace 0x00000001 : 1,50000000 \r");
+}
+
+// Every input of up to 11 bytes over {03, 41}, all answers Yes: the image
+// stays within its reserved room and is never reallocated during the scan.
+TEST(WidenConstants, ImageNeverOutgrowsItsRoom)
+{
+    for (std::size_t n = 0; n <= 11; ++n) {
+        for (std::uint32_t pattern = 0; pattern < (1u << n); ++pattern) {
+            Bytes input;
+            for (std::size_t i = 0; i < n; ++i)
+                input.push_back((pattern >> i) & 1 ? NumberTag : 0x41);
+            Bytes image;
+            const std::uint8_t* storage = nullptr;
+            WidenConstants(input, -1, [&](const std::string&) {
+                if (storage == nullptr)
+                    storage = image.data();
+                EXPECT_EQ(image.data(), storage) << "reallocated during the scan";
+                return Yes;
+            }, image);
+            ASSERT_LE(image.size(), MaxImageLength(n)) << "input " << toHex(input);
+            if (storage != nullptr) {
+                EXPECT_EQ(image.data(), storage) << "reallocated after the last prompt";
+            }
+        }
+    }
+}
+
+TEST(WidenConstants, MaxImageLengthCoversTheWorstCases)
+{
+    EXPECT_EQ(MaxImageLength(0), 8u);
+    EXPECT_GE(MaxImageLength(1), 9u);          // "03" answered Yes
+    EXPECT_GE(MaxImageLength(5), 9u);          // one full Yes
+    EXPECT_GE(MaxImageLength(6), 17u);         // "03 x x x x 03" both Yes
+    EXPECT_EQ(MaxImageLength(SIZE_MAX), SIZE_MAX); // saturates instead of wrapping
+}
+
+} // namespace
