@@ -14,6 +14,12 @@ namespace {
 
 constexpr std::size_t ReadChunk = std::size_t{1} << 20;
 
+std::function<void(const QString&)>& beforeReadHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
 // Closes the descriptor whichever way reading ends.
 class FileDescriptor : public ByteSource {
 public:
@@ -94,6 +100,9 @@ std::vector<std::uint8_t> ReadWholeFile(const QString& path)
     if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         throw cannotOpen(path);
 
+    if (beforeReadHook())
+        beforeReadHook()(path);
+
     std::vector<std::uint8_t> bytes;
     try {
         if (!ReadAll(file, std::uint64_t(info.st_size), bytes))
@@ -104,4 +113,9 @@ std::vector<std::uint8_t> ReadWholeFile(const QString& path)
         throw tooLarge(path, info.st_size);
     }
     return bytes;
+}
+
+void SetBeforeReadHookForTesting(std::function<void(const QString& path)> hook)
+{
+    beforeReadHook() = std::move(hook);
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Where ReadAll takes its bytes from: a file descriptor in the program, a
@@ -26,3 +27,7 @@ public:
 // "Cannot open file <path>"; a file too large for memory throws Exception
 // "Not enough memory to open file <path>". Never blocks on a FIFO.
 [[nodiscard]] std::vector<std::uint8_t> ReadWholeFile(const QString& path);
+
+// Test seam: runs after ReadWholeFile has taken the file's size and before it
+// reads the bytes, so that a test can make the file shrink or grow there.
+void SetBeforeReadHookForTesting(std::function<void(const QString& path)> hook);
