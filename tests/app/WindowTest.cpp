@@ -1,0 +1,143 @@
+#include "WindowFixture.h"
+
+#include "TApplication.h"
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QMenuBar>
+
+namespace {
+
+using WindowTest = WindowFixture;
+
+struct ControlCase {
+    const char* name;
+    const char* kind;
+    QRect geometry;
+    const char* text;
+};
+
+TEST_F(WindowTest, ControlsStandWhereDesigned)
+{
+    const ControlCase controls[] = {
+        {"Button1", "QPushButton", {16, 48, 75, 25}, "Open"},
+        {"Button2", "QPushButton", {112, 48, 75, 25}, "Save"},
+        {"Edit1", "QLineEdit", {64, 16, 121, 21}, "0"},
+    };
+    for (const auto& c : controls) {
+        auto* widget = form->findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_NE(widget, nullptr) << c.name;
+        EXPECT_STREQ(widget->metaObject()->className(), c.kind) << c.name;
+        EXPECT_EQ(widget->geometry(), c.geometry) << c.name;
+        EXPECT_EQ(widget->property("text").toString(), QString::fromLatin1(c.text)) << c.name;
+    }
+
+    // The label keeps its place and grows to its text where the stand-in font is wider.
+    auto* label = form->findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Off:"));
+    EXPECT_EQ(label->pos(), QPoint(37, 20));
+    EXPECT_GE(label->width(), 17);
+    EXPECT_GE(label->height(), 13);
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    EXPECT_LT(label->geometry().right(), 64) << "the label runs into the offset field";
+}
+
+TEST_F(WindowTest, FrameAndPlacement)
+{
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tarnwick"));
+    EXPECT_EQ(form->objectName(), QStringLiteral("Form1"));
+    const Qt::WindowFlags flags = form->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(flags & Qt::MSWindowsFixedSizeDialogHint);
+    EXPECT_NE(form->minimumSize(), form->maximumSize()) << "the frame must be sizeable";
+    EXPECT_EQ(form->findChild<QMenuBar*>(), nullptr);
+
+    EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(320, 246));
+    const QSize frame = form->frameGeometry().size() - form->size();
+    if (frame.width() > 0 || frame.height() > 0)
+        EXPECT_EQ(form->frameGeometry().size(), QSize(200, 105));
+    else
+        EXPECT_EQ(form->size(), QSize(192, 78)) << "no frame here: the client area stands in";
+}
+
+TEST_F(WindowTest, TabOrderStartsAtOpen)
+{
+    EXPECT_EQ(QApplication::focusWidget(), button("Button1"));
+    EXPECT_EQ(button("Button1")->nextInFocusChain(), button("Button2"));
+    EXPECT_EQ(button("Button2")->nextInFocusChain(), offsetField());
+    QTest::keyClick(button("Button1"), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), button("Button2"));
+    QTest::keyClick(button("Button2"), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), offsetField());
+}
+
+TEST_F(WindowTest, FontAsksForTheClassicSansAtEightPoints)
+{
+    const QFont font = form->font();
+    EXPECT_EQ(font.family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(font.pointSize(), 8);
+    EXPECT_EQ(font.styleHint(), QFont::SansSerif);
+    EXPECT_FALSE(QFontInfo(font).family().isEmpty()) << "a stand-in face is found";
+    EXPECT_EQ(button("Button1")->font().pointSize(), 8);
+}
+
+TEST_F(WindowTest, IconIsTheApplicationsOwn)
+{
+    const QIcon icon(QStringLiteral(":/MAINICON"));
+    ASSERT_FALSE(icon.isNull()) << "no MAINICON in the resources";
+    EXPECT_EQ(icon.availableSizes().value(0), QSize(32, 32));
+    const QImage image = icon.pixmap(32, 32).toImage();
+    EXPECT_FALSE(image.isNull());
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_EQ(form->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+}
+
+TEST_F(WindowTest, OffsetFieldTakesAnyText)
+{
+    QTest::keyClicks(offsetField(), QStringLiteral("xyz $"));
+    EXPECT_EQ(offsetField()->text(), QStringLiteral("0xyz $"));
+}
+
+TEST_F(WindowTest, ButtonsAreWiredToTheirHandlers)
+{
+    // Each button opens its own dialog: Open offers to open, Save to save.
+    ModalScript openScript;
+    openScript.cancelDialog();
+    clickOpen(openScript);
+    ASSERT_EQ(openScript.dialogs().size(), 1u);
+    EXPECT_FALSE(openScript.dialogs()[0].saving);
+
+    ModalScript saveScript;
+    saveScript.cancelDialog();
+    clickSave(saveScript);
+    ASSERT_EQ(saveScript.dialogs().size(), 1u);
+    EXPECT_TRUE(saveScript.dialogs()[0].saving);
+}
+
+TEST_F(WindowTest, DialogsFilterLuaFilesAndRememberTheLastName)
+{
+    const QString input = folder.write("first.lub", hexBytes("41 42"));
+    for (const char* name : {"Button1", "Button2"}) {
+        ModalScript first;
+        first.chooseFile(input);
+        click(name, first);
+        ModalScript second;
+        second.cancelDialog();
+        click(name, second);
+
+        ASSERT_EQ(second.dialogs().size(), 1u) << name;
+        const SeenDialog& seen = second.dialogs()[0];
+        EXPECT_EQ(seen.nameFilters, QStringList{QStringLiteral("lua files (*.lub)")}) << name;
+        EXPECT_EQ(seen.selectedNameFilter, QStringLiteral("lua files (*.lub)")) << name;
+        EXPECT_EQ(seen.offeredFileName, QStringLiteral("first.lub")) << name;
+        EXPECT_TRUE(seen.defaultSuffix.isEmpty()) << name;
+        if (seen.saving) {
+            EXPECT_FALSE(seen.confirmsOverwrite) << "the save dialog asks before replacing";
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+#include "ModalScript.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+const char* const HandledProperty = "tarnwickScriptHandled";
+
+SeenBox describe(QMessageBox* box)
+{
+    SeenBox seen;
+    seen.title = box->windowTitle();
+    seen.text = box->text();
+    seen.icon = box->icon();
+    seen.textFormat = box->textFormat();
+    seen.applicationModal = box->windowModality() == Qt::ApplicationModal;
+    QList<QAbstractButton*> buttons = box->buttons();
+    std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
+        return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+    });
+    for (QAbstractButton* button : buttons)
+        seen.buttons << button->text().remove(u'&');
+    if (QPushButton* def = box->defaultButton())
+        seen.defaultButton = def->text().remove(u'&');
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        // Judged by the glyphs' advances (some monospaced faces do not say so).
+        const QFontMetrics metrics(label->font());
+        const int width = metrics.horizontalAdvance(u'W');
+        seen.fixedPitch = true;
+        for (char16_t c : u"il0F- ")
+            if (c != 0 && metrics.horizontalAdvance(QChar(c)) != width)
+                seen.fixedPitch = false;
+    }
+    return seen;
+}
+
+SeenDialog describe(QFileDialog* dialog)
+{
+    SeenDialog seen;
+    seen.title = dialog->windowTitle();
+    seen.nameFilters = dialog->nameFilters();
+    seen.selectedNameFilter = dialog->selectedNameFilter();
+    if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        seen.offeredFileName = edit->text();
+    seen.saving = dialog->acceptMode() == QFileDialog::AcceptSave;
+    seen.confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+    seen.defaultSuffix = dialog->defaultSuffix();
+    return seen;
+}
+
+template <class Widget>
+Widget* expectModal(QWidget* modal, const char* kind)
+{
+    auto* widget = qobject_cast<Widget*>(modal);
+    if (widget == nullptr)
+        ADD_FAILURE() << "expected a " << kind << ", got " << modal->metaObject()->className()
+                      << " titled \"" << modal->windowTitle().toStdString() << "\"";
+    return widget;
+}
+
+void typeFileName(QFileDialog* dialog, const QString& path)
+{
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr) << "the dialog has no file name field";
+    // Typing into the focused field replaces the offered name's selection in
+    // the file list; without focus (offscreen) that has to be done by hand.
+    for (auto* view : dialog->findChildren<QAbstractItemView*>())
+        if (view->selectionModel() != nullptr)
+            view->selectionModel()->clearSelection();
+    edit->setText(path);
+}
+
+} // namespace
+
+ModalScript::ModalScript()
+{
+    timer_.setInterval(5);
+    connect(&timer_, &QTimer::timeout, this, &ModalScript::poll);
+}
+
+ModalScript& ModalScript::add(Step step)
+{
+    steps_.push_back(std::move(step));
+    return *this;
+}
+
+ModalScript& ModalScript::chooseFile(const QString& path)
+{
+    return add([this, path](QWidget* modal) {
+        auto* dialog = expectModal<QFileDialog>(modal, "file dialog");
+        if (dialog == nullptr)
+            return modal->close(), void();
+        dialogs_.push_back(describe(dialog));
+        typeFileName(dialog, path);
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, through its public base
+    });
+}
+
+ModalScript& ModalScript::cancelDialog()
+{
+    return add([this](QWidget* modal) {
+        if (auto* dialog = expectModal<QFileDialog>(modal, "file dialog"))
+            dialogs_.push_back(describe(dialog));
+        modal->close();
+    });
+}
+
+ModalScript& ModalScript::chooseFolderThenCancel(const QString& path)
+{
+    return add([this, path](QWidget* modal) {
+        auto* dialog = expectModal<QFileDialog>(modal, "file dialog");
+        if (dialog == nullptr)
+            return modal->close(), void();
+        dialogs_.push_back(describe(dialog));
+        typeFileName(dialog, path);
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, through its public base
+        EXPECT_TRUE(dialog->isVisible()) << "the dialog accepted a folder";
+        dialog->reject();
+    });
+}
+
+ModalScript& ModalScript::press(QMessageBox::StandardButton button)
+{
+    return add([this, button](QWidget* modal) {
+        auto* box = expectModal<QMessageBox>(modal, "message box");
+        if (box == nullptr)
+            return modal->close(), void();
+        boxes_.push_back(describe(box));
+        QAbstractButton* target = box->button(button);
+        if (target == nullptr) {
+            ADD_FAILURE() << "the box \"" << box->windowTitle().toStdString()
+                          << "\" has no such button";
+            box->close();
+            return;
+        }
+        target->click();
+    });
+}
+
+ModalScript& ModalScript::pressRepeatedly(QMessageBox::StandardButton button, int times)
+{
+    for (int i = 0; i < times; ++i)
+        press(button);
+    return *this;
+}
+
+ModalScript& ModalScript::pressKey(Qt::Key key)
+{
+    return add([this, key](QWidget* modal) {
+        auto* box = expectModal<QMessageBox>(modal, "message box");
+        if (box != nullptr)
+            boxes_.push_back(describe(box));
+        QTest::keyClick(modal, key);
+    });
+}
+
+ModalScript& ModalScript::closeBox()
+{
+    return add([this](QWidget* modal) {
+        if (auto* box = expectModal<QMessageBox>(modal, "message box"))
+            boxes_.push_back(describe(box));
+        modal->close();
+    });
+}
+
+void ModalScript::poll()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible() || modal->property(HandledProperty).toBool())
+        return;
+    modal->setProperty(HandledProperty, true);
+    if (next_ >= steps_.size()) {
+        ADD_FAILURE() << "unscripted modal " << modal->metaObject()->className() << " \""
+                      << modal->windowTitle().toStdString() << "\": "
+                      << (qobject_cast<QMessageBox*>(modal)
+                              ? qobject_cast<QMessageBox*>(modal)->text().toStdString()
+                              : std::string());
+        modal->close();
+        return;
+    }
+    steps_[next_++](modal);
+}
+
+void ModalScript::run(const std::function<void()>& action)
+{
+    timer_.start();
+    action();
+    timer_.stop();
+    EXPECT_EQ(next_, steps_.size()) << "scripted steps left unused";
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+// What a message box showed when the script met it.
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;   // texts, left to right as laid out
+    QString defaultButton; // text of the default button
+    Qt::TextFormat textFormat = Qt::AutoText;
+    bool fixedPitch = false; // every glyph of its text as wide as the next
+    bool applicationModal = false;
+};
+
+// What a file dialog showed when the script met it.
+struct SeenDialog {
+    QString title;
+    QStringList nameFilters;
+    QString selectedNameFilter;
+    QString offeredFileName; // the name in its file name field
+    bool saving = false;
+    bool confirmsOverwrite = false;
+    QString defaultSuffix;
+};
+
+// Answers the modal boxes and file dialogs that a blocking call opens, one
+// scripted step per modal widget, in order. An unscripted modal fails the
+// test and is closed, so that nothing hangs; run() fails when steps are left.
+class ModalScript : public QObject {
+public:
+    ModalScript();
+
+    // File dialogs.
+    ModalScript& chooseFile(const QString& path);
+    ModalScript& cancelDialog();
+    // Types `path` and accepts, expecting the dialog to stay open (a folder is
+    // entered, not chosen), then cancels.
+    ModalScript& chooseFolderThenCancel(const QString& path);
+
+    // Message boxes.
+    ModalScript& press(QMessageBox::StandardButton button);
+    ModalScript& pressKey(Qt::Key key); // Enter, Escape, Y, N ...
+    ModalScript& closeBox();            // the title bar's close button
+    // Answers every further prompt with `button` until another kind of step.
+    ModalScript& pressRepeatedly(QMessageBox::StandardButton button, int times);
+
+    // Runs `action`; every scripted step must be used by its end.
+    void run(const std::function<void()>& action);
+
+    [[nodiscard]] const std::vector<SeenBox>& boxes() const { return boxes_; }
+    [[nodiscard]] const std::vector<SeenDialog>& dialogs() const { return dialogs_; }
+
+private:
+    using Step = std::function<void(QWidget*)>;
+    ModalScript& add(Step step);
+    void poll();
+
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    std::vector<SeenBox> boxes_;
+    std::vector<SeenDialog> dialogs_;
+    QTimer timer_;
+};
