@@ -39,3 +39,19 @@ tarnwick_add_gtest(app_locale_tests app
     LIBS tarnwick_app tarnwick_gui_test_support
     ENVIRONMENT "LC_ALL=de_DE.UTF-8;LANG=de_DE.UTF-8"
     TIMEOUT 120)
+
+# Fault rows that need conditions of their own: another user than root (who
+# reads and writes every file), and a disk that fills up.
+add_test(NAME app.FaultTable.PermissionRowsAsAnotherUser
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/support/run-as-nobody.sh $<TARGET_FILE:app_tests>
+            --gtest_filter=*OpenUnreadable:*SaveIntoReadOnlyFolder)
+add_test(NAME app.FaultTable.DiskFillsMidWrite
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/support/run-on-small-disk.sh $<TARGET_FILE:app_tests>
+            --gtest_filter=*SaveDiskFillsMidWrite)
+set_tests_properties(app.FaultTable.PermissionRowsAsAnotherUser app.FaultTable.DiskFillsMidWrite
+    PROPERTIES TIMEOUT 120 LABELS app FAIL_REGULAR_EXPRESSION "FAILED")
+
+# The real program in a real X window, driven by xdotool under Xvfb.
+add_test(NAME e2e.RealWindowOpenAnswerSave
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/real-window.sh $<TARGET_FILE:Tarnwick>)
+set_tests_properties(e2e.RealWindowOpenAnswerSave PROPERTIES TIMEOUT 120 LABELS e2e)

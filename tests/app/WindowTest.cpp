@@ -74,6 +74,15 @@ TEST_F(WindowTest, TabOrderStartsAtOpen)
     EXPECT_EQ(QApplication::focusWidget(), offsetField());
 }
 
+TEST_F(WindowTest, EnterOnTheFocusedButtonClicksIt)
+{
+    ModalScript script;
+    script.cancelDialog();
+    script.run([this] { QTest::keyClick(button("Button1"), Qt::Key_Return); });
+    ASSERT_EQ(script.dialogs().size(), 1u);
+    EXPECT_FALSE(script.dialogs()[0].saving);
+}
+
 TEST_F(WindowTest, FontAsksForTheClassicSansAtEightPoints)
 {
     const QFont font = form->font();

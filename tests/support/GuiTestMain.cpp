@@ -18,8 +18,10 @@ void failOnConnectWarnings(QtMsgType type, const QMessageLogContext&, const QStr
                                   || message.contains(QLatin1String("No such signal"));
     if (brokenConnection && testing::UnitTest::GetInstance()->current_test_info() != nullptr)
         ADD_FAILURE() << "Qt: " << message.toStdString();
-    // The offscreen platform cannot pass size hints on; nothing to see there.
-    if (message.contains(QLatin1String("propagateSizeHints")))
+    // The offscreen platform cannot pass size hints on, and a click whose
+    // release lands after its handler's modal boxes is not "accepted": noise.
+    if (message.contains(QLatin1String("propagateSizeHints"))
+        || message.contains(QLatin1String("not accepted by receiving widget")))
         return;
     if (type != QtDebugMsg)
         std::fprintf(stderr, "%s\n", qPrintable(message));

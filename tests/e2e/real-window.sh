@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The program in a real X window under Xvfb, driven by keys and clicks like a
+# user: open a small file, answer Enter (Yes) then Escape (Cancel), save, and
+# compare the saved bytes. With SCREENSHOTS=<folder> it also takes pictures of
+# the window and of a prompt.
+#   real-window.sh <path to Tarnwick>
+set -euo pipefail
+program=$1
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+# Xvfb picks a free display and tells which.
+exec 3<> "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset QT_QPA_PLATFORM
+export XDG_RUNTIME_DIR="$work"
+
+# Waits for a visible window whose name matches $1; prints its id.
+wait_window() {
+    for _ in $(seq 200); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.05
+    done
+    fail "no window named '$1' appeared"
+}
+# Waits until no visible window matches $1.
+wait_gone() {
+    for _ in $(seq 200); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.05
+    done
+    fail "window '$1' did not close"
+}
+# Keys go to the window under the pointer (no window manager here).
+point_at() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+    sleep 0.2
+}
+shot() {
+    [ -n "${SCREENSHOTS:-}" ] || return 0
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$SCREENSHOTS/$2"
+}
+
+printf '\x41\x03\x00\x00\xc0\x3f\x42\x03\x00\x00\x80\x3f\x44' > "$work/in.lub"
+expected=$(printf '\x41\x03\x00\x00\x00\x00\x00\x00\xf8\x3f\x42\x03\x00\x00\x80\x3f\x44' | od -An -tx1)
+
+"$program" >"$work/app.log" 2>&1 &
+app_pid=$!
+main=$(wait_window '^Tarnwick$')
+eval "$(xdotool getwindowgeometry --shell "$main")"
+[ "$X,$Y" = "320,246" ] || fail "window at $X,$Y, not 320,246"
+shot "$main" window.png
+
+# Open has the focus at start: Enter clicks it.
+point_at "$main"
+xdotool key Return
+dialog=$(wait_window '^Open')
+point_at "$dialog"
+xdotool type --delay 10 "$work/in.lub"
+xdotool key Return
+wait_gone '^Open'
+
+prompt=$(wait_window '^Replace\?$')
+shot "$prompt" prompt.png
+point_at "$prompt"
+xdotool key Return            # Yes, the default
+sleep 0.3
+prompt=$(wait_window '^Replace\?$')
+point_at "$prompt"
+xdotool key Escape            # Cancel: the rest is copied as it is
+wait_gone '^Replace\?$'
+
+point_at "$main"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove $((X + 112 + 37)) $((Y + 48 + 12)) click 1   # Save
+dialog=$(wait_window '^Save')
+point_at "$dialog"
+xdotool type --delay 10 "$work/out.lub"
+xdotool key Return
+wait_gone '^Save'
+
+for _ in $(seq 100); do [ -f "$work/out.lub" ] && break; sleep 0.05; done
+[ -f "$work/out.lub" ] || fail "Save wrote no file"
+actual=$(od -An -tx1 "$work/out.lub")
+[ "$actual" = "$expected" ] || fail "saved bytes differ:
+expected $expected
+actual   $actual"
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.log")"
+echo "real window: opened, answered Enter and Escape, saved $(stat -c %s "$work/out.lub") bytes as expected"
