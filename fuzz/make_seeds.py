@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Writes a small seed corpus for one fuzz target into a folder.
+
+The seeds are made here, not shipped: compiled-chunk-like byte strings (a Lua
+5.1 header with 4-byte numbers, a function with instructions and a constant
+table of numbers, strings and booleans), each with the control bytes the
+target reads first.
+
+    python3 fuzz/make_seeds.py fuzz_widen build/fuzz/fuzz_widen/seeds
+"""
+
+import os
+import random
+import struct
+import sys
+
+NUMBER_TAG = 3
+
+# Singles worth having in a constant table: ordinary, integral, tiny, huge,
+# subnormal, signed zero, infinities and both kinds of NaN.
+SPECIAL_SINGLES = [
+    0x00000000, 0x80000000, 0x3F800000, 0xBF800000, 0x3FC00000, 0x42C80000,
+    0x3DCCCCCD, 0x7F7FFFFF, 0xFF7FFFFF, 0x00000001, 0x807FFFFF, 0x00800000,
+    0x7F800000, 0xFF800000, 0x7FC00000, 0xFFC00001, 0x7F800001, 0x4B7FFFFF,
+    0x03030303,
+]
+
+
+def u32(value):
+    return struct.pack("<I", value & 0xFFFFFFFF)
+
+
+def lua_string(text):
+    data = text.encode() + b"\0"
+    return u32(len(data)) + data
+
+
+def number_constant(rng):
+    if rng.random() < 0.3:
+        bits = rng.choice(SPECIAL_SINGLES)
+    else:
+        value = rng.choice([rng.uniform(-1000, 1000), float(rng.randint(-50, 5000)),
+                            rng.uniform(0, 1)])
+        bits = struct.unpack("<I", struct.pack("<f", value))[0]
+    return bytes([NUMBER_TAG]) + u32(bits)
+
+
+def chunk(rng, constants):
+    """A chunk-like byte string with `constants` entries in its constant table."""
+    out = bytearray(b"\x1bLua\x51\x00\x01\x04\x04\x04\x04\x00")
+    out += lua_string("@script%d.lua" % rng.randint(0, 99))
+    out += u32(0) + u32(0) + bytes([0, 0, 2, rng.randint(2, 20)])
+    code = rng.randint(1, 12)
+    out += u32(code)
+    for _ in range(code):
+        out += u32(rng.getrandbits(32))  # may well hold a byte 3 of its own
+    out += u32(constants)
+    for _ in range(constants):
+        kind = rng.random()
+        if kind < 0.6:
+            out += number_constant(rng)
+        elif kind < 0.85:
+            out += b"\x04" + lua_string(rng.choice(["print", "x", "speed", "name", ""]))
+        elif kind < 0.95:
+            out += bytes([1, rng.randint(0, 1)])
+        else:
+            out += b"\x00"
+    out += u32(0) + u32(0) + u32(0) + u32(0)  # no protos, no debug information
+    return bytes(out)
+
+
+def tag_offsets(data):
+    return [i for i, byte in enumerate(data) if byte == NUMBER_TAG]
+
+
+def widen_seeds(rng):
+    seeds = []
+    for i in range(24):
+        body = chunk(rng, rng.randint(0, 12))
+        threshold_code = rng.choice([0x10, 0x00, 0x20, 0xF0, 0xF1, 0xF3, 0xF4, 0x18])
+        answers = bytes(rng.randint(0, 7) for _ in range(rng.randint(0, 15)))
+        flags = (len(answers) << 1) | (i & 1) | (rng.randint(0, 7) << 5)
+        seeds.append(bytes([threshold_code, flags]) + answers + body)
+    # Tags at the very end: Yes there reads missing bytes as 00 and ends the scan.
+    for tail in range(0, 5):
+        body = chunk(rng, 3) + bytes([NUMBER_TAG]) + bytes([0x41] * tail)
+        seeds.append(bytes([0x00, 2, 0]) + body)
+    seeds.append(bytes([0xF3, 0]))                    # empty input
+    seeds.append(bytes([0xF3, 2, 0]) + bytes([NUMBER_TAG] * 23))
+    seeds.append(bytes([0xF3, 4, 3, 7]) + bytes([NUMBER_TAG] * 17))  # No, then Cancel
+    return seeds
+
+
+def prompt_seeds(rng):
+    seeds = []
+    for i in range(20):
+        body = chunk(rng, rng.randint(1, 10))
+        tags = tag_offsets(body) or [0]
+        offset = rng.choice(tags + [0, len(body) - 1, len(body)])
+        seeds.append(bytes([i & 1]) + struct.pack("<Q", offset) + body)
+    body = chunk(rng, 4)
+    for mode in range(4, 8):  # past the end, anywhere, top of the range, around 2^32
+        for raw in (0, 1, 15, 16, 17, 0xFFFFFFFF, 0x123456789):
+            seeds.append(bytes([(mode << 1) | (raw & 1)]) + struct.pack("<Q", raw) + body)
+    for bits in SPECIAL_SINGLES:  # each value on its own, tag at offset 0
+        seeds.append(bytes([bits & 1]) + struct.pack("<Q", 0) + bytes([NUMBER_TAG]) + u32(bits))
+    return seeds
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in ("fuzz_widen", "fuzz_prompt"):
+        sys.exit("usage: make_seeds.py fuzz_widen|fuzz_prompt OUTPUT_DIR")
+    target, folder = sys.argv[1], sys.argv[2]
+    rng = random.Random(target)  # the same seeds every time
+    seeds = widen_seeds(rng) if target == "fuzz_widen" else prompt_seeds(rng)
+    os.makedirs(folder, exist_ok=True)
+    for i, seed in enumerate(seeds):
+        with open(os.path.join(folder, "seed-%03d" % i), "wb") as f:
+            f.write(seed)
+    print("%s: %d seeds in %s" % (target, len(seeds), folder))
+
+
+if __name__ == "__main__":
+    main()
