@@ -1,0 +1,190 @@
+// Scan throughput with no question to ask, against memcpy of the same bytes
+// and against a byte-at-a-time version of the same scan.
+//
+// Two ways to have no candidate in a 256 MiB input:
+//   NoTag        - no byte 3 anywhere, threshold -1 (every offset could be one);
+//   ThresholdMax - uniformly random bytes (byte 3 included), threshold
+//                  INT32_MAX: 256 MiB is below it, so no offset lies past it.
+
+#include "BenchReport.h"
+
+#include "BuildPrompt.h"
+#include "NumberTag.h"
+#include "SingleToDouble.h"
+#include "WidenConstants.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t InputSize = std::size_t{256} << 20;
+constexpr std::int32_t ThresholdMax = std::numeric_limits<std::int32_t>::max();
+
+const std::vector<std::uint8_t>& RandomInput()
+{
+    static const std::vector<std::uint8_t> bytes = [] {
+        std::vector<std::uint8_t> out(InputSize);
+        std::mt19937_64 rng(20240601);
+        for (std::size_t i = 0; i < out.size(); i += 8) {
+            const std::uint64_t word = rng();
+            std::memcpy(out.data() + i, &word, 8);
+        }
+        return out;
+    }();
+    return bytes;
+}
+
+const std::vector<std::uint8_t>& NoTagInput()
+{
+    static const std::vector<std::uint8_t> bytes = [] {
+        std::vector<std::uint8_t> out = RandomInput();
+        for (std::uint8_t& byte : out)
+            if (byte == NumberTag)
+                byte = 0x83;
+        return out;
+    }();
+    return bytes;
+}
+
+// Any question here means the scan found a candidate that is not there.
+TPromptAnswer NeverAsked(const std::string&)
+{
+    std::fputs("bench_scan: asked about a candidate in an input without one\n", stderr);
+    std::abort();
+}
+
+// The same scan, one byte at a time with push_back: the obvious way to write it.
+std::size_t BytewiseWiden(std::span<const std::uint8_t> input, std::int32_t threshold,
+                          const AskFunction& ask, std::vector<std::uint8_t>& image)
+{
+    image.clear();
+    image.reserve(MaxImageLength(input.size()));
+    const std::size_t n = input.size();
+    std::size_t b = 0;
+    while (b < n) {
+        const std::uint8_t byte = input[b];
+        image.push_back(byte);
+        if (byte == NumberTag && static_cast<std::int64_t>(b) > threshold) {
+            const TPromptAnswer answer = ask(BuildPrompt(input, b));
+            if (answer == TPromptAnswer::Yes) {
+                const std::uint64_t bits = WidenSingleBits(SingleAfterTag(input, b));
+                for (int k = 0; k < 8; ++k)
+                    image.push_back(static_cast<std::uint8_t>(bits >> (8 * k)));
+                b = n - b > 5 ? b + 5 : n;
+                continue;
+            }
+            if (answer == TPromptAnswer::Cancel) {
+                for (++b; b < n; ++b)
+                    image.push_back(input[b]);
+                break;
+            }
+        }
+        ++b;
+    }
+    return image.size();
+}
+
+const std::vector<std::uint8_t>& InputFor(int which)
+{
+    return which == 0 ? NoTagInput() : RandomInput();
+}
+std::int32_t ThresholdFor(int which) { return which == 0 ? -1 : ThresholdMax; }
+const char* LabelFor(int which) { return which == 0 ? "NoTag" : "ThresholdMax"; }
+
+void BM_Scan(benchmark::State& state)
+{
+    const int which = static_cast<int>(state.range(0));
+    const std::vector<std::uint8_t>& input = InputFor(which);
+    const AskFunction ask = NeverAsked;
+    std::vector<std::uint8_t> image;
+    // Once outside the timing, so the image's pages are already mapped.
+    WidenConstants(input, ThresholdFor(which), ask, image);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WidenConstants(input, ThresholdFor(which), ask, image));
+        benchmark::ClobberMemory();
+    }
+    if (image.size() != input.size() || std::memcmp(image.data(), input.data(), input.size()) != 0)
+        state.SkipWithError("image differs from the input");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    state.SetLabel(LabelFor(which));
+}
+
+void BM_Bytewise(benchmark::State& state)
+{
+    const int which = static_cast<int>(state.range(0));
+    const std::vector<std::uint8_t>& input = InputFor(which);
+    const AskFunction ask = NeverAsked;
+    std::vector<std::uint8_t> image;
+    BytewiseWiden(input, ThresholdFor(which), ask, image);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(BytewiseWiden(input, ThresholdFor(which), ask, image));
+        benchmark::ClobberMemory();
+    }
+    if (image != input)
+        state.SkipWithError("image differs from the input");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    state.SetLabel(LabelFor(which));
+}
+
+void BM_Memcpy(benchmark::State& state)
+{
+    const std::vector<std::uint8_t>& input = RandomInput();
+    std::vector<std::uint8_t> copy(input.size(), 0); // touched, like the scan's warmed image
+    for (auto _ : state) {
+        std::memcpy(copy.data(), input.data(), input.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bytewise)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void PrintRatios(const KeepingReporter& kept)
+{
+    const auto rate = [&](const char* name) { return kept.counter(name, "bytes_per_second"); };
+    const auto memcpyRate = rate("BM_Memcpy");
+    std::printf("\nScan throughput, this run (256 MiB, no candidate):\n");
+    if (memcpyRate)
+        std::printf("  memcpy                 %8.0f MiB/s\n", *memcpyRate / (1 << 20));
+    for (int which = 0; which < 2; ++which) {
+        const char* const arg = which == 0 ? "/0" : "/1";
+        const auto scan = rate((std::string("BM_Scan") += arg).c_str());
+        const auto bytewise = rate((std::string("BM_Bytewise") += arg).c_str());
+        if (!scan)
+            continue;
+        std::printf("  %-12s scan      %8.0f MiB/s", LabelFor(which), *scan / (1 << 20));
+        if (memcpyRate)
+            std::printf("   scan/memcpy %.2f (goal >= 0.5)", *scan / *memcpyRate);
+        if (bytewise)
+            std::printf("   scan/bytewise %.1fx (goal >= 5x; bytewise %.0f MiB/s)",
+                        *scan / *bytewise, *bytewise / (1 << 20));
+        std::printf("\n");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    KeepingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintRatios(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
