@@ -88,6 +88,6 @@ void TForm1::Button2Click()
     if (!SaveDialog1.Execute(this))
         return;
     TMemoryStream stream;
-    stream.Write(OutBuffer.data(), OutLength);
+    stream.SetPointer(OutBuffer.data(), OutLength); // no second copy of a large image
     stream.SaveToFile(SaveDialog1.FileName);
 }

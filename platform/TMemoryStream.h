@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // An in-memory byte stream that can save itself to a file.
@@ -12,12 +13,21 @@ public:
     // Appends `count` bytes from `buffer`.
     void Write(const void* buffer, std::size_t count);
 
+    // Makes the stream stand for `count` bytes at `buffer` without copying
+    // them; they must outlive the stream or the next Write. For saving large
+    // blocks without a second copy in memory.
+    void SetPointer(const void* buffer, std::size_t count);
+
     // Creates or replaces `fileName` with exactly the stream's bytes; see
     // SaveBytesToFile for how a failure leaves the old file untouched.
     void SaveToFile(const QString& fileName) const;
 
-    [[nodiscard]] std::size_t Size() const noexcept { return bytes_.size(); }
+    [[nodiscard]] std::size_t Size() const noexcept { return bytes().size(); }
 
 private:
-    std::vector<std::uint8_t> bytes_;
+    [[nodiscard]] std::span<const std::uint8_t> bytes() const noexcept;
+
+    std::vector<std::uint8_t> owned_;
+    std::span<const std::uint8_t> borrowed_;
+    bool borrowing_ = false;
 };
