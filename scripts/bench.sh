@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the release build and runs every benchmark; each prints its figures
+# and the ratios against its baseline measured in the same run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake --preset default >/dev/null
+cmake --build --preset default --target bench_scan bench_prompts bench_open_save bench_startup
+
+for bench in bench_scan bench_prompts bench_open_save bench_startup; do
+    echo "== $bench =="
+    "build/default/bench/$bench"
+done
