@@ -1,0 +1,353 @@
+// The modal message boxes, the error box, and errors that leave an event
+// handler.
+#include "Exception.h"
+#include "MessageBox.h"
+#include "ModalScript.h"
+#include "QtPrinters.h"
+#include "TApplication.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+const MessageBoxStyle YesNoCancel {MessageButtons::YesNoCancel, MessageIcon::None, false};
+const MessageBoxStyle OkOnly {MessageButtons::Ok, MessageIcon::None, false};
+
+const char* resultName(MessageResult r)
+{
+    switch (r) {
+    case MessageResult::Ok: return "Ok";
+    case MessageResult::Yes: return "Yes";
+    case MessageResult::No: return "No";
+    case MessageResult::Cancel: return "Cancel";
+    }
+    return "?";
+}
+
+// Shows a box through the application and answers it with `answer`.
+MessageResult ask(const MessageBoxStyle& style, const std::function<void(ModalScript&)>& answer,
+                  SeenBox* seen = nullptr, const QString& text = QStringLiteral("Widen this constant?"))
+{
+    ModalScript script;
+    answer(script);
+    MessageResult result = MessageResult::Ok;
+    script.run([&] { result = Application->MessageBox(text, QStringLiteral("Tarnwick"), style); });
+    if (seen != nullptr && !script.boxes().empty())
+        *seen = script.boxes().front();
+    return result;
+}
+
+TEST(MessageBox, YesNoCancelLooks)
+{
+    SeenBox seen;
+    (void)ask(YesNoCancel, [](ModalScript& s) { s.press(QMessageBox::Yes); }, &seen);
+    EXPECT_EQ(seen.title, QStringLiteral("Tarnwick"));
+    EXPECT_EQ(seen.text, QStringLiteral("Widen this constant?"));
+    EXPECT_EQ(seen.buttons, (QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(seen.defaultButton, QStringLiteral("Yes"));
+    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen.textFormat, Qt::PlainText);
+    EXPECT_TRUE(seen.applicationModal);
+}
+
+TEST(MessageBox, TextIsShownAsTyped)
+{
+    for (const QString& text : {QStringLiteral("<b>x</b>"), QStringLiteral("a &amp; b"),
+                               QStringLiteral("<html>not rich</html>"),
+                               QStringLiteral("line one\nline two\n\n  indented")}) {
+        SeenBox seen;
+        (void)ask(OkOnly, [](ModalScript& s) { s.press(QMessageBox::Ok); }, &seen, text);
+        EXPECT_EQ(seen.text, text);
+        EXPECT_EQ(seen.textFormat, Qt::PlainText) << text.toStdString();
+    }
+}
+
+struct AnswerCase {
+    const char* name;
+    MessageButtons buttons;
+    std::function<void(ModalScript&)> answer;
+    MessageResult result;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
+
+const AnswerCase AnswerCases[] = {
+    {"YesButton", MessageButtons::YesNoCancel, [](ModalScript& s) { s.press(QMessageBox::Yes); }, MessageResult::Yes},
+    {"NoButton", MessageButtons::YesNoCancel, [](ModalScript& s) { s.press(QMessageBox::No); }, MessageResult::No},
+    {"CancelButton", MessageButtons::YesNoCancel, [](ModalScript& s) { s.press(QMessageBox::Cancel); },
+     MessageResult::Cancel},
+    {"Escape", MessageButtons::YesNoCancel, [](ModalScript& s) { s.pressKey(Qt::Key_Escape); }, MessageResult::Cancel},
+    {"CloseBox", MessageButtons::YesNoCancel, [](ModalScript& s) { s.closeBox(); }, MessageResult::Cancel},
+    {"Return", MessageButtons::YesNoCancel, [](ModalScript& s) { s.pressKey(Qt::Key_Return); }, MessageResult::Yes},
+    {"Enter", MessageButtons::YesNoCancel, [](ModalScript& s) { s.pressKey(Qt::Key_Enter); }, MessageResult::Yes},
+    {"KeyY", MessageButtons::YesNoCancel, [](ModalScript& s) { s.pressKey(Qt::Key_Y); }, MessageResult::Yes},
+    {"KeyN", MessageButtons::YesNoCancel, [](ModalScript& s) { s.pressKey(Qt::Key_N); }, MessageResult::No},
+    {"OkButton", MessageButtons::Ok, [](ModalScript& s) { s.press(QMessageBox::Ok); }, MessageResult::Ok},
+    {"OkReturn", MessageButtons::Ok, [](ModalScript& s) { s.pressKey(Qt::Key_Return); }, MessageResult::Ok},
+    {"OkEscape", MessageButtons::Ok, [](ModalScript& s) { s.pressKey(Qt::Key_Escape); }, MessageResult::Ok},
+    {"OkCloseBox", MessageButtons::Ok, [](ModalScript& s) { s.closeBox(); }, MessageResult::Ok},
+};
+
+class MessageBoxAnswer : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(MessageBoxAnswer, Result)
+{
+    const AnswerCase& c = GetParam();
+    const MessageResult result = ask({c.buttons, MessageIcon::None, false}, c.answer);
+    EXPECT_EQ(result, c.result) << resultName(result) << " instead of " << resultName(c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MessageBoxAnswer, testing::ValuesIn(AnswerCases),
+                         [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
+
+TEST(MessageBox, OkBoxLooks)
+{
+    SeenBox seen;
+    (void)ask(OkOnly, [](ModalScript& s) { s.press(QMessageBox::Ok); }, &seen);
+    EXPECT_EQ(seen.buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(seen.defaultButton, QStringLiteral("OK"));
+    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+    EXPECT_TRUE(seen.applicationModal);
+
+    (void)ask({MessageButtons::Ok, MessageIcon::Error, false}, [](ModalScript& s) { s.press(QMessageBox::Ok); },
+              &seen);
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+}
+
+TEST(MessageBox, FixedPitchText)
+{
+    SeenBox seen;
+    (void)ask({MessageButtons::YesNoCancel, MessageIcon::None, true},
+              [](ModalScript& s) { s.press(QMessageBox::No); }, &seen);
+    EXPECT_TRUE(seen.fixedPitch);
+    EXPECT_EQ(seen.buttons, (QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")}));
+}
+
+// Desktops order dialog buttons their own way; this box keeps Yes, No, Cancel
+// whatever the style prefers.
+class ButtonLayoutStyle : public QProxyStyle {
+public:
+    ButtonLayoutStyle(QStyle* base, int layout) : QProxyStyle(base), layout_(layout) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_DialogButtonLayout)
+            return layout_;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    int layout_;
+};
+
+// Puts a style on the application for one test, then the one it had.
+class ApplicationStyle {
+public:
+    explicit ApplicationStyle(int buttonLayout) : name_(QApplication::style()->name())
+    {
+        QApplication::setStyle(new ButtonLayoutStyle(QStyleFactory::create(name_), buttonLayout));
+    }
+    ApplicationStyle(const ApplicationStyle&) = delete;
+    ApplicationStyle& operator=(const ApplicationStyle&) = delete;
+    ~ApplicationStyle() { QApplication::setStyle(QStyleFactory::create(name_)); }
+
+private:
+    QString name_;
+};
+
+TEST(MessageBox, ButtonOrderUnderEveryDesktopLayout)
+{
+    const struct {
+        const char* name;
+        QDialogButtonBox::ButtonLayout layout;
+        bool cancelFirst; // how Qt's own boxes order them there
+    } layouts[] = {
+        {"Windows", QDialogButtonBox::WinLayout, false},
+        {"Mac", QDialogButtonBox::MacLayout, true},
+        {"KDE", QDialogButtonBox::KdeLayout, false},
+        {"GNOME", QDialogButtonBox::GnomeLayout, true},
+        {"Android", QDialogButtonBox::AndroidLayout, true},
+    };
+    for (const auto& layout : layouts) {
+        ApplicationStyle style(layout.layout);
+        {
+            // The style is in force: a box of Qt's own follows it.
+            QDialogButtonBox plain(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+            plain.show();
+            EXPECT_EQ(plain.button(QDialogButtonBox::Cancel)->x() < plain.button(QDialogButtonBox::Yes)->x(),
+                      layout.cancelFirst)
+                << layout.name;
+        }
+        SeenBox seen;
+        EXPECT_EQ(ask(YesNoCancel, [](ModalScript& s) { s.press(QMessageBox::No); }, &seen), MessageResult::No);
+        EXPECT_EQ(seen.buttons,
+                  (QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")}))
+            << layout.name;
+        EXPECT_EQ(seen.defaultButton, QStringLiteral("Yes")) << layout.name;
+    }
+}
+
+// ------------------------------------------------------- the error box
+
+SeenBox showException(const std::exception& error)
+{
+    ModalScript script;
+    script.press(QMessageBox::Ok);
+    script.run([&] { Application->ShowException(error); });
+    return script.boxes().empty() ? SeenBox {} : script.boxes().front();
+}
+
+TEST(ShowException, ErrorBox)
+{
+    const SeenBox seen = showException(Exception(QStringLiteral("abc")));
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(seen.title, Application->Title());
+    EXPECT_EQ(seen.text, QStringLiteral("abc."));
+    EXPECT_EQ(seen.textFormat, Qt::PlainText);
+    EXPECT_TRUE(seen.applicationModal);
+}
+
+TEST(ShowException, MessageAsDisplayed)
+{
+    EXPECT_EQ(showException(Exception(QStringLiteral("Cannot open file /x/a.lub"))).text,
+              QStringLiteral("Cannot open file /x/a.lub."));
+    EXPECT_EQ(showException(Exception(QStringLiteral("Stream write error"))).text,
+              QStringLiteral("Stream write error."));
+    EXPECT_EQ(showException(Exception(QStringLiteral("done."))).text, QStringLiteral("done."));
+    EXPECT_EQ(showException(Exception(QStringLiteral("what?"))).text, QStringLiteral("what?."));
+    EXPECT_EQ(showException(Exception(QStringLiteral("wow!"))).text, QStringLiteral("wow!"));
+    EXPECT_EQ(showException(Exception(QString())).text, QString());
+    EXPECT_EQ(showException(Exception(QStringLiteral("<i>x</i>"))).text, QStringLiteral("<i>x</i>."));
+    // Not one of ours: its what(), read as UTF-8.
+    EXPECT_EQ(showException(std::runtime_error("caf\xC3\xA9")).text, QStringLiteral("caf\u00E9."));
+}
+
+// ------------------------------------------- errors leaving event handlers
+
+// Throws from its event handler on the first event, counts the later ones and
+// ends the loop on the second.
+class Thrower : public QObject {
+public:
+    Thrower(std::function<void()> raise, QEventLoop& loop) : raise_(std::move(raise)), loop_(loop) {}
+    int later = 0;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::User)
+            raise_();
+        if (event->type() == QEvent::Type(QEvent::User + 1)) {
+            ++later;
+            loop_.quit();
+            return true;
+        }
+        return QObject::event(event);
+    }
+
+private:
+    std::function<void()> raise_;
+    QEventLoop& loop_;
+};
+
+struct ThrowCase {
+    const char* name;
+    std::function<void()> raise;
+    QString shown;
+};
+
+void PrintTo(const ThrowCase& c, std::ostream* out) { *out << c.name; }
+
+const ThrowCase ThrowCases[] = {
+    {"OwnException", [] { throw Exception(QStringLiteral("Cannot open file x")); },
+     QStringLiteral("Cannot open file x.")},
+    {"StandardException", [] { throw std::runtime_error("bad thing"); }, QStringLiteral("bad thing.")},
+    {"OutOfMemory", [] { throw std::bad_alloc(); }, QStringLiteral("Out of memory.")},
+    {"NotAnException", [] { throw 42; }, QStringLiteral("Unknown error.")},
+};
+
+class ErrorInEventHandler : public testing::TestWithParam<ThrowCase> {};
+
+TEST_P(ErrorInEventHandler, ShownAndTheLoopGoesOn)
+{
+    QEventLoop loop;
+    Thrower thrower(GetParam().raise, loop);
+    ModalScript script;
+    script.press(QMessageBox::Ok);
+    int exitCode = -1;
+    script.run([&] {
+        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::Type(QEvent::User + 1)));
+        exitCode = loop.exec();
+    });
+    ASSERT_EQ(script.boxes().size(), 1u);
+    const SeenBox& seen = script.boxes().front();
+    EXPECT_EQ(seen.text, GetParam().shown);
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.title, Application->Title());
+    EXPECT_EQ(thrower.later, 1) << "the event after the error was not delivered";
+    EXPECT_EQ(exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ErrorInEventHandler, testing::ValuesIn(ThrowCases),
+                         [](const testing::TestParamInfo<ThrowCase>& info) { return info.param.name; });
+
+// A timer's handler that throws: shown, and the next timer still fires.
+TEST(ErrorInEventHandler, TimerHandler)
+{
+    for (const int delay : {0, 10}) {
+        QEventLoop loop;
+        bool nextFired = false;
+        ModalScript script;
+        script.press(QMessageBox::Ok);
+        script.run([&] {
+            QTimer::singleShot(delay, [] { throw Exception(QStringLiteral("from a timer")); });
+            QTimer::singleShot(delay + 20, &loop, [&] {
+                nextFired = true;
+                loop.quit();
+            });
+            loop.exec();
+        });
+        ASSERT_EQ(script.boxes().size(), 1u) << "delay " << delay;
+        EXPECT_EQ(script.boxes().front().text, QStringLiteral("from a timer."));
+        EXPECT_TRUE(nextFired) << "delay " << delay;
+    }
+}
+
+// Two errors one after the other: one box each. The second may come while
+// the first box is still open, so their order is not fixed.
+TEST(ErrorInEventHandler, EachErrorHasItsBox)
+{
+    QEventLoop loop;
+    int thrown = 0;
+    Thrower thrower([&] { throw Exception(QStringLiteral("error %1").arg(++thrown)); }, loop);
+    ModalScript script;
+    script.press(QMessageBox::Ok).press(QMessageBox::Ok);
+    script.run([&] {
+        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::Type(QEvent::User + 1)));
+        loop.exec();
+    });
+    ASSERT_EQ(script.boxes().size(), 2u);
+    QStringList texts {script.boxes()[0].text, script.boxes()[1].text};
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("error 1."), QStringLiteral("error 2.")}));
+    EXPECT_EQ(thrower.later, 1);
+}
+
+} // namespace
