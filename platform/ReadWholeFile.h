@@ -25,7 +25,7 @@ public:
 // The whole content of the regular file `path`. Anything else (missing, a
 // folder, a FIFO or device, no permission, a read error) throws Exception
 // "Cannot open file <path>"; a file too large for memory throws Exception
-// "Not enough memory to open file <path>". Never blocks on a FIFO.
+// "Not enough memory to open file <path> (<size> bytes)". Never blocks on a FIFO.
 [[nodiscard]] std::vector<std::uint8_t> ReadWholeFile(const QString& path);
 
 // Test seam: runs after ReadWholeFile has taken the file's size and before it
