@@ -28,13 +28,15 @@ void appendOffset(std::string& out, std::uint64_t value)
 // Four lines of eight cells; each cell two characters, then "  " or "\r\n".
 void appendDump(std::string& out, std::span<const std::uint8_t> input, std::size_t b)
 {
+    const std::size_t n = input.size();
     for (std::size_t i = 0; i < 32; ++i) {
-        // Cell i shows input offset b - 16 + i, when that lies in the input.
-        const std::size_t shifted = b + i;
-        if (shifted < 16 || shifted - 16 >= input.size()) {
+        // Cell i shows input offset b - 16 + i, when that lies in the input;
+        // worked out without forming b + i, which wraps for offsets near the top.
+        const bool inside = i >= 16 ? (b < n && i - 16 < n - b) : (b >= 16 - i && b - (16 - i) < n);
+        if (!inside) {
             out += "--";
         } else {
-            const std::uint8_t byte = input[shifted - 16];
+            const std::uint8_t byte = input[b - 16 + i];
             out += HexDigits[byte >> 4];
             out += HexDigits[byte & 0xF];
         }

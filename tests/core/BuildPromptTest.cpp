@@ -90,6 +90,18 @@ TEST(BuildPrompt, OffsetHasAtLeastEightUpperCaseDigits)
     }
 }
 
+// Offsets near the top of size_t must not wrap around into the input.
+TEST(BuildPrompt, OffsetsNearTheTopShowOnlyDashes)
+{
+    const Bytes input = hexBytes("29 2A 2B 2C 2D 2E 2F 30 31 32 33 34 35 36 37 38");
+    const std::string dashes = dumpLine("-- -- -- -- -- -- -- --");
+    for (std::size_t b : {SIZE_MAX, SIZE_MAX - 1, SIZE_MAX - 14, SIZE_MAX - 15, SIZE_MAX - 31}) {
+        const std::string prompt = BuildPrompt(input, b);
+        EXPECT_EQ(prompt.substr(prompt.size() - 128), dashes + dashes + dashes + dashes) << b;
+    }
+    EXPECT_EQ(BuildPrompt(input, SIZE_MAX).substr(0, 28), "Replace 0xFFFFFFFFFFFFFFFF :");
+}
+
 struct ValueCase {
     const char* name;
     std::uint32_t bits;
