@@ -66,19 +66,19 @@ void TForm1::Button1Click()
     if (!OpenDialog1.Execute(this))
         return;
     const QString fileName = OpenDialog1.FileName;
-    const std::vector<std::uint8_t> input = ReadWholeFile(fileName);
+    std::vector<std::uint8_t> input = ReadWholeFile(fileName);
     const std::int32_t threshold = StrToInt(ui->Edit1->text());
 
     const std::string separator = QLocale::system().decimalPoint().toStdString();
     std::vector<std::uint8_t> image;
-    std::size_t count = 0;
     try {
-        count = WidenConstants(input, threshold, AskWithMessageBox, image, separator);
+        // The input copy becomes the image, or is released once the image is made.
+        image = WidenConstants(std::move(input), threshold, AskWithMessageBox, separator);
     } catch (const std::bad_alloc&) {
         throw Exception(QStringLiteral("Not enough memory to convert file %1").arg(fileName));
     }
     OutBuffer = std::move(image); // releases the image held before
-    OutLength = count;
+    OutLength = OutBuffer.size();
 }
 
 // Save: write the image to the chosen file. The image stays held, so that a

@@ -119,6 +119,31 @@ void BM_Scan(benchmark::State& state)
     state.SetLabel(LabelFor(which));
 }
 
+// The scan as Open runs it: the input copy is handed over and, with no Yes,
+// becomes the image itself. Making each iteration's input copy is not timed.
+void BM_ScanTakingInput(benchmark::State& state)
+{
+    const int which = static_cast<int>(state.range(0));
+    const std::vector<std::uint8_t>& input = InputFor(which);
+    const AskFunction ask = NeverAsked;
+    bool same = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::uint8_t> copy = input;
+        state.ResumeTiming();
+        std::vector<std::uint8_t> image = WidenConstants(std::move(copy), ThresholdFor(which), ask);
+        benchmark::DoNotOptimize(image.data());
+        state.PauseTiming();
+        same = same && image.size() == input.size();
+        image = {};
+        state.ResumeTiming();
+    }
+    if (!same)
+        state.SkipWithError("image differs from the input");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    state.SetLabel(LabelFor(which));
+}
+
 void BM_Bytewise(benchmark::State& state)
 {
     const int which = static_cast<int>(state.range(0));
@@ -150,6 +175,7 @@ void BM_Memcpy(benchmark::State& state)
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanTakingInput)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bytewise)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void PrintRatios(const KeepingReporter& kept)
@@ -172,6 +198,11 @@ void PrintRatios(const KeepingReporter& kept)
             std::printf("   scan/bytewise %.1fx (goal >= 5x; bytewise %.0f MiB/s)",
                         *scan / *bytewise, *bytewise / (1 << 20));
         std::printf("\n");
+        const auto taking = rate((std::string("BM_ScanTakingInput") += arg).c_str());
+        if (taking && memcpyRate && bytewise)
+            std::printf("  %-12s as Open   %8.0f MiB/s   scan/memcpy %.2f   scan/bytewise %.1fx\n",
+                        LabelFor(which), *taking / (1 << 20), *taking / *memcpyRate,
+                        *taking / *bytewise);
     }
 }
 

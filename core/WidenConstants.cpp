@@ -9,16 +9,63 @@
 
 namespace {
 
-void appendRange(std::vector<std::uint8_t>& image, const std::uint8_t* first,
-                 const std::uint8_t* last)
+// Asks about every candidate in input order; returns the offsets of the tags
+// answered Yes. The input is only searched here, never copied.
+std::vector<std::size_t> askAboutCandidates(std::span<const std::uint8_t> input,
+                                            std::int32_t threshold, const AskFunction& ask,
+                                            std::string_view decimalSeparator)
 {
-    image.insert(image.end(), first, last);
+    std::vector<std::size_t> widened;
+    const std::uint8_t* const data = input.data();
+    const std::size_t n = input.size();
+
+    // Offsets up to the threshold are never candidates.
+    std::size_t b = threshold < 0 ? 0 : std::size_t(threshold) + 1;
+    while (b < n) {
+        const void* hit = std::memchr(data + b, NumberTag, n - b);
+        if (hit == nullptr)
+            break;
+        const std::size_t tag = std::size_t(static_cast<const std::uint8_t*>(hit) - data);
+        const TPromptAnswer answer = ask(BuildPrompt(input, tag, decimalSeparator));
+        if (answer == TPromptAnswer::Yes) {
+            widened.push_back(tag);
+            b = tag + 5; // the single's bytes are consumed; past the end for a tail tag
+        } else if (answer == TPromptAnswer::Cancel) {
+            break;
+        } else {
+            b = tag + 1;
+        }
+    }
+    return widened;
 }
 
-void appendDoubleBits(std::vector<std::uint8_t>& image, std::uint64_t bits)
+// The image's exact length: each Yes turns the tag and up to four bytes after
+// it into the tag and eight.
+std::size_t imageLength(std::size_t n, const std::vector<std::size_t>& widened)
 {
-    for (int k = 0; k < 8; ++k)
-        image.push_back(std::uint8_t(bits >> (8 * k)));
+    std::size_t length = n;
+    for (std::size_t tag : widened)
+        length += 9 - std::min<std::size_t>(5, n - tag);
+    return length;
+}
+
+// Copies the input into `image` (empty, with room reserved) with every Yes applied.
+void assemble(std::span<const std::uint8_t> input, const std::vector<std::size_t>& widened,
+              std::vector<std::uint8_t>& image)
+{
+    const std::uint8_t* const data = input.data();
+    const std::size_t n = input.size();
+    std::size_t from = 0;
+    for (std::size_t tag : widened) {
+        image.insert(image.end(), data + from, data + tag + 1); // up to and including the tag
+        const std::uint64_t bits = WidenSingleBits(SingleAfterTag(input, tag));
+        std::uint8_t bytes[8];
+        for (int k = 0; k < 8; ++k)
+            bytes[k] = std::uint8_t(bits >> (8 * k));
+        image.insert(image.end(), bytes, bytes + 8);
+        from = std::min(tag + 5, n);
+    }
+    image.insert(image.end(), data + from, data + n);
 }
 
 } // namespace
@@ -34,40 +81,23 @@ std::size_t WidenConstants(std::span<const std::uint8_t> input, std::int32_t thr
                            const AskFunction& ask, std::vector<std::uint8_t>& image,
                            std::string_view decimalSeparator)
 {
+    const std::vector<std::size_t> widened =
+        askAboutCandidates(input, threshold, ask, decimalSeparator);
     image.clear();
-    image.reserve(MaxImageLength(input.size()));
-
-    const std::uint8_t* const data = input.data();
-    const std::size_t n = input.size();
-
-    // Offsets up to the threshold are never candidates: copy them in one go.
-    const std::size_t first = threshold < 0 ? 0 : std::size_t(threshold) + 1;
-    if (first >= n) {
-        appendRange(image, data, data + n);
-        return image.size();
-    }
-    appendRange(image, data, data + first);
-
-    std::size_t b = first;
-    while (b < n) {
-        const void* hit = std::memchr(data + b, NumberTag, n - b);
-        if (hit == nullptr) {
-            appendRange(image, data + b, data + n);
-            break;
-        }
-        const std::size_t tag = std::size_t(static_cast<const std::uint8_t*>(hit) - data);
-        appendRange(image, data + b, data + tag + 1); // up to and including the tag
-
-        const TPromptAnswer answer = ask(BuildPrompt(input, tag, decimalSeparator));
-        if (answer == TPromptAnswer::Yes) {
-            appendDoubleBits(image, WidenSingleBits(SingleAfterTag(input, tag)));
-            b = n - tag > 5 ? tag + 5 : n;
-        } else if (answer == TPromptAnswer::Cancel) {
-            appendRange(image, data + tag + 1, data + n);
-            break;
-        } else {
-            b = tag + 1;
-        }
-    }
+    image.reserve(imageLength(input.size(), widened));
+    assemble(input, widened, image);
     return image.size();
+}
+
+std::vector<std::uint8_t> WidenConstants(std::vector<std::uint8_t>&& input, std::int32_t threshold,
+                                         const AskFunction& ask, std::string_view decimalSeparator)
+{
+    const std::vector<std::size_t> widened =
+        askAboutCandidates(input, threshold, ask, decimalSeparator);
+    if (widened.empty())
+        return std::move(input);
+    std::vector<std::uint8_t> image;
+    image.reserve(imageLength(input.size(), widened));
+    assemble(input, widened, image);
+    return image;
 }

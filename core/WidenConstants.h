@@ -17,14 +17,22 @@ using AskFunction = std::function<TPromptAnswer(const std::string& prompt)>;
 // (at most n / 5 of them), plus 8 for a Yes on a tag among the last four bytes.
 [[nodiscard]] std::size_t MaxImageLength(std::size_t n) noexcept;
 
-// One forward pass over `input`: copies every byte into `image` (cleared and
-// reserved to MaxImageLength first, so it never reallocates during the scan)
-// and at each byte NumberTag at an input offset greater than `threshold`
-// asks `ask` with BuildPrompt's text. Yes appends the widened double after the
-// tag and skips the single; No goes on at the next byte; Cancel copies the
-// rest unchanged. A tag with fewer than four bytes after it reads the missing
-// bytes as 00; Yes there appends the eight bytes and ends the scan.
-// Returns the number of bytes appended, image.size().
+// One forward pass over `input` that asks `ask`, with BuildPrompt's text, about
+// each byte NumberTag at an input offset greater than `threshold`. Yes widens
+// the single after the tag to a double and skips the single's bytes; No goes
+// on at the next byte; Cancel keeps the rest unchanged. A tag with fewer than
+// four bytes after it reads the missing bytes as 00; Yes there appends the
+// eight bytes and ends the scan.
+//
+// `image` is replaced by the input with every Yes applied; it is allocated
+// once, at its exact length, after the last answer. Returns image.size().
 std::size_t WidenConstants(std::span<const std::uint8_t> input, std::int32_t threshold,
                            const AskFunction& ask, std::vector<std::uint8_t>& image,
                            std::string_view decimalSeparator = ".");
+
+// The same, taking the input over: when no answer is Yes the input itself is
+// the image, with no copy and no second block of memory.
+[[nodiscard]] std::vector<std::uint8_t> WidenConstants(std::vector<std::uint8_t>&& input,
+                                                       std::int32_t threshold,
+                                                       const AskFunction& ask,
+                                                       std::string_view decimalSeparator = ".");

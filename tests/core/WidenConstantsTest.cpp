@@ -83,6 +83,12 @@ TEST_P(WidenConstantsCases, GivesImageAndPrompts)
     EXPECT_EQ(toHex(image), toHex(hexBytes(c.image)));
     EXPECT_EQ(count, image.size());
     ask.expectAllUsed();
+
+    // The entry point that takes the input over gives the same image.
+    ScriptedAsk again(c.answers);
+    EXPECT_EQ(toHex(WidenConstants(Bytes(input), c.threshold, std::ref(again))),
+              toHex(hexBytes(c.image)));
+    again.expectAllUsed();
     ASSERT_EQ(ask.prompts().size(), c.promptOffsets.size());
     for (std::size_t i = 0; i < c.promptOffsets.size(); ++i) {
         EXPECT_EQ(offsetShown(ask.prompts()[i]), c.promptOffsets[i]) << "prompt " << i;
@@ -115,29 +121,36 @@ TEST(WidenConstants, PassesDecimalSeparatorToPrompt)
     EXPECT_EQ(prompt.substr(0, 33), "Replace 0x00000001 : 1,50000000 \r");
 }
 
-// Every input of up to 11 bytes over {03, 41}, all answers Yes: the image
-// stays within its reserved room and is never reallocated during the scan.
-TEST(WidenConstants, ImageNeverOutgrowsItsRoom)
+// Every input of up to 11 bytes over {03, 41}, all answers Yes: the image is
+// allocated once at its exact length, within the bound, for both entry points.
+TEST(WidenConstants, ImageIsAllocatedOnceAtItsExactLength)
 {
+    const auto yes = [](const std::string&) { return Yes; };
     for (std::size_t n = 0; n <= 11; ++n) {
         for (std::uint32_t pattern = 0; pattern < (1u << n); ++pattern) {
             Bytes input;
             for (std::size_t i = 0; i < n; ++i)
                 input.push_back((pattern >> i) & 1 ? NumberTag : 0x41);
             Bytes image;
-            const std::uint8_t* storage = nullptr;
-            WidenConstants(input, -1, [&](const std::string&) {
-                if (storage == nullptr)
-                    storage = image.data();
-                EXPECT_EQ(image.data(), storage) << "reallocated during the scan";
-                return Yes;
-            }, image);
+            WidenConstants(input, -1, yes, image);
             ASSERT_LE(image.size(), MaxImageLength(n)) << "input " << toHex(input);
-            if (storage != nullptr) {
-                EXPECT_EQ(image.data(), storage) << "reallocated after the last prompt";
-            }
+            EXPECT_EQ(image.capacity(), image.size()) << "input " << toHex(input);
+
+            const Bytes taken = WidenConstants(Bytes(input), -1, yes);
+            EXPECT_EQ(toHex(taken), toHex(image)) << "input " << toHex(input);
         }
     }
+}
+
+TEST(WidenConstants, TakenInputIsTheImageWhenNothingIsWidened)
+{
+    Bytes input = hexBytes("41 03 00 00 C0 3F 42 03 00 00 80 3F");
+    const std::uint8_t* storage = input.data();
+    ScriptedAsk ask({No, Cancel});
+    const Bytes image = WidenConstants(std::move(input), 0, std::ref(ask));
+    ask.expectAllUsed();
+    EXPECT_EQ(image.data(), storage) << "the input was copied";
+    EXPECT_EQ(toHex(image), "41 03 00 00 C0 3F 42 03 00 00 80 3F");
 }
 
 TEST(WidenConstants, MaxImageLengthCoversTheWorstCases)
