@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Draws Tarnwick's icon (32 x 32, 16 colours) and writes it as .ico and .png.
 
+The .png is the icon the program loads (Qt decodes PNG without a plugin); the
+.ico serves a Windows build's resource script.
+
 The picture: four narrow cells on top widen into eight below, with an arrow
 between them - a single becoming a double. Run from the repository root:
     python3 tools/make_icon.py
@@ -80,19 +83,23 @@ def ico_bytes(img):
 
 
 def png_bytes(img):
+    # Palette PNG: the 16 colours, then one fully transparent entry.
+    transparent = len(PALETTE)
     raw = bytearray()
     for row in img:
         raw.append(0)
-        for c in row:
-            raw.extend((0, 0, 0, 0) if c is None else (*PALETTE[c], 255))
+        raw.extend(transparent if c is None else c for c in row)
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(
             ">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
-    ihdr = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr)
-            + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+    ihdr = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 3, 0, 0, 0)
+    plte = b"".join(struct.pack("BBB", *rgb) for rgb in PALETTE) + b"\0\0\0"
+    trns = b"\xff" * len(PALETTE) + b"\0"
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"PLTE", plte)
+            + chunk(b"tRNS", trns) + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+            + chunk(b"IEND", b""))
 
 
 def main():

@@ -98,8 +98,11 @@ TEST_F(WindowTest, IconIsTheApplicationsOwn)
     const QIcon icon(QStringLiteral(":/MAINICON"));
     ASSERT_FALSE(icon.isNull()) << "no MAINICON in the resources";
     EXPECT_EQ(icon.availableSizes().value(0), QSize(32, 32));
-    const QImage image = icon.pixmap(32, 32).toImage();
-    EXPECT_FALSE(image.isNull());
+    const QImage image(QStringLiteral(":/MAINICON"));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(32, 32));
+    EXPECT_EQ(image.format(), QImage::Format_Indexed8);
+    EXPECT_LE(image.colorCount(), 17) << "16 colours and a transparent entry";
     EXPECT_FALSE(QApplication::windowIcon().isNull());
     EXPECT_EQ(form->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
 }
