@@ -61,3 +61,18 @@ private:
     };
     std::map<std::string, Kept> kept_;
 };
+
+// main() of a benchmark binary: runs the benchmarks, then `summary` with
+// what they measured.
+template <class Summary>
+int RunBenchmarks(int argc, char** argv, Summary summary)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    KeepingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    summary(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -27,18 +27,6 @@
 
 namespace {
 
-// Distinct bytes, so that a lost, doubled or moved block shows.
-Bytes pattern(std::size_t size, std::uint32_t seed = 1)
-{
-    Bytes bytes(size);
-    std::uint32_t x = seed;
-    for (auto& b : bytes) {
-        x = x * 1664525u + 1013904223u;
-        b = std::uint8_t(x >> 24);
-    }
-    return bytes;
-}
-
 // ---------------------------------------------------------------- ReadAll
 
 // Hands out `data` in pieces of at most `piece` bytes (0: as much as asked),

@@ -34,17 +34,6 @@ namespace {
 
 constexpr std::size_t MiB = std::size_t{1} << 20;
 
-Bytes pattern(std::size_t size, std::uint32_t seed = 1)
-{
-    Bytes bytes(size);
-    std::uint32_t x = seed;
-    for (auto& b : bytes) {
-        x = x * 1664525u + 1013904223u;
-        b = std::uint8_t(x >> 24);
-    }
-    return bytes;
-}
-
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
 QString cannotCreate(const QString& path) { return QStringLiteral("Cannot create file %1").arg(path); }

@@ -21,6 +21,18 @@ inline Bytes hexBytes(const std::string& text)
     return out;
 }
 
+// Bytes that vary along the block, so that a lost, doubled or moved part shows.
+inline Bytes pattern(std::size_t size, std::uint32_t seed = 1)
+{
+    Bytes bytes(size);
+    std::uint32_t x = seed;
+    for (auto& b : bytes) {
+        x = x * 1664525u + 1013904223u;
+        b = std::uint8_t(x >> 24);
+    }
+    return bytes;
+}
+
 inline std::string toHex(const Bytes& bytes)
 {
     std::ostringstream out;
