@@ -25,7 +25,7 @@ TApplication::TApplication(const char* programName)
 
 TApplication::~TApplication()
 {
-    delete mainForm_;
+    forms_.clear(); // before the application object goes
     if (Application == this)
         Application = nullptr;
 }

@@ -4,10 +4,11 @@
 
 #include <QApplication>
 #include <QString>
+#include <QWidget>
 
 #include <exception>
-
-class QWidget;
+#include <memory>
+#include <vector>
 
 namespace detail {
 // The program name as the only argument the toolkit gets; a base class so that
@@ -36,9 +37,11 @@ public:
     template <class Form>
     void CreateForm(Form*& form)
     {
-        form = new Form();
+        auto created = std::make_unique<Form>();
+        form = created.get();
         if (mainForm_ == nullptr)
             mainForm_ = form;
+        forms_.push_back(std::move(created));
     }
 
     // Shows the main form and runs the event loop until it closes.
@@ -60,6 +63,7 @@ public:
 private:
     QString title_;
     QWidget* mainForm_ = nullptr;
+    std::vector<std::unique_ptr<QWidget>> forms_; // closed and destroyed with the application
 };
 
 // The one application object, set while it exists.
