@@ -97,16 +97,24 @@ ModalScript& ModalScript::add(Step step)
     return *this;
 }
 
+// Types `path` into the file dialog and presses its accept button; null when
+// the modal is no file dialog (then it is closed).
+QFileDialog* ModalScript::typeAndAccept(QWidget* modal, const QString& path)
+{
+    auto* dialog = expectModal<QFileDialog>(modal, "file dialog");
+    if (dialog == nullptr) {
+        modal->close();
+        return nullptr;
+    }
+    dialogs_.push_back(describe(dialog));
+    typeFileName(dialog, path);
+    static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, through its public base
+    return dialog;
+}
+
 ModalScript& ModalScript::chooseFile(const QString& path)
 {
-    return add([this, path](QWidget* modal) {
-        auto* dialog = expectModal<QFileDialog>(modal, "file dialog");
-        if (dialog == nullptr)
-            return modal->close(), void();
-        dialogs_.push_back(describe(dialog));
-        typeFileName(dialog, path);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, through its public base
-    });
+    return add([this, path](QWidget* modal) { typeAndAccept(modal, path); });
 }
 
 ModalScript& ModalScript::cancelDialog()
@@ -121,14 +129,10 @@ ModalScript& ModalScript::cancelDialog()
 ModalScript& ModalScript::chooseFolderThenCancel(const QString& path)
 {
     return add([this, path](QWidget* modal) {
-        auto* dialog = expectModal<QFileDialog>(modal, "file dialog");
-        if (dialog == nullptr)
-            return modal->close(), void();
-        dialogs_.push_back(describe(dialog));
-        typeFileName(dialog, path);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, through its public base
-        EXPECT_TRUE(dialog->isVisible()) << "the dialog accepted a folder";
-        dialog->reject();
+        if (QFileDialog* dialog = typeAndAccept(modal, path)) {
+            EXPECT_TRUE(dialog->isVisible()) << "the dialog accepted a folder";
+            dialog->reject();
+        }
     });
 }
 

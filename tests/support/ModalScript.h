@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
@@ -62,6 +63,7 @@ public:
 private:
     using Step = std::function<void(QWidget*)>;
     ModalScript& add(Step step);
+    QFileDialog* typeAndAccept(QWidget* modal, const QString& path);
     void poll();
 
     std::vector<Step> steps_;
