@@ -134,6 +134,27 @@ bool runningAsRoot()
     return ::geteuid() == 0;
 }
 
+// Preparations shared by Open and Save rows; each returns the name to type.
+QString makeSubFolder(FaultContext& c)
+{
+    QDir().mkpath(c.folder.path("sub"));
+    return c.folder.path("sub");
+}
+
+QString makePipe(FaultContext& c)
+{
+    if (!makeFifo(c.folder.path("pipe.lub")))
+        c.skipReason = "mkfifo failed";
+    return c.folder.path("pipe.lub");
+}
+
+QString makeDevice(FaultContext& c)
+{
+    if (!makeDeviceNode(c.folder.path("device.lub")))
+        c.skipReason = "mknod needs root";
+    return c.folder.path("device.lub");
+}
+
 const FaultRow faultRows[] = {
     // Open: nothing is read, the image held before stays held.
     {"OpenMissingFile", Command::Open,
@@ -141,26 +162,15 @@ const FaultRow faultRows[] = {
     {"OpenNameWithMarkup", Command::Open,
      [](FaultContext& c) { return c.folder.path("<b>bold</b>.lub"); }, "Cannot open file %1"},
     {"OpenFolderIsEnteredNotChosen", Command::Open,
-     [](FaultContext& c) {
-         QDir().mkpath(c.folder.path("sub"));
-         return c.folder.path("sub");
-     },
+     makeSubFolder,
      nullptr},
     {"OpenFifoDoesNotBlock", Command::Open,
-     [](FaultContext& c) {
-         if (!makeFifo(c.folder.path("pipe.lub")))
-             c.skipReason = "mkfifo failed";
-         return c.folder.path("pipe.lub");
-     },
+     makePipe,
      "Cannot open file %1"},
     {"OpenEndlessDevice", Command::Open, [](FaultContext&) { return QStringLiteral("/dev/zero"); },
      "Cannot open file %1"},
     {"OpenDeviceNode", Command::Open,
-     [](FaultContext& c) {
-         if (!makeDeviceNode(c.folder.path("node.lub")))
-             c.skipReason = "mknod needs root";
-         return c.folder.path("node.lub");
-     },
+     makeDevice,
      "Cannot open file %1"},
     {"OpenReadError", Command::Open, [](FaultContext&) { return QStringLiteral("/proc/self/mem"); },
      "Cannot open file %1"},
@@ -234,27 +244,16 @@ const FaultRow faultRows[] = {
      [](FaultContext& c) { return c.folder.path("nowhere/out.lub"); }, "Cannot create file %1",
      leavesNoFile},
     {"SaveOntoFolderIsEnteredNotChosen", Command::Save,
-     [](FaultContext& c) {
-         QDir().mkpath(c.folder.path("sub"));
-         return c.folder.path("sub");
-     },
+     makeSubFolder,
      nullptr},
     {"SaveOntoDevice", Command::Save,
-     [](FaultContext& c) {
-         if (!makeDeviceNode(c.folder.path("full")))
-             c.skipReason = "mknod needs root";
-         return c.folder.path("full");
-     },
+     makeDevice,
      "Stream write error",
      [](const FaultContext&, const QString& path) {
          EXPECT_TRUE(isCharDevice(path)) << "the device was replaced by a file";
      }},
     {"SaveOntoFifoWithoutReader", Command::Save,
-     [](FaultContext& c) {
-         if (!makeFifo(c.folder.path("pipe.lub")))
-             c.skipReason = "mkfifo failed";
-         return c.folder.path("pipe.lub");
-     },
+     makePipe,
      "Cannot create file %1"},
     {"SaveShortWriteKeepsOldFile", Command::Save,
      [](FaultContext& c) {
