@@ -1,32 +1,37 @@
 #pragma once
 
+#include "StdCtrls.h"
 #include "TFileDialog.h"
 #include "TForm.h"
 
-#include <memory>
-
-namespace Ui {
-class TForm1;
-}
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 // The program's one window: the offset field and the Open and Save commands.
-// Its controls and their wiring come from Unit1.ui.
+// Its components and their wiring come from its form description (Unit1Form.cpp).
 class TForm1 : public TForm {
-    Q_OBJECT
-
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    TForm1();
     ~TForm1() override;
 
-    TOpenDialog OpenDialog1;
-    TSaveDialog SaveDialog1;
+    TButton* Button1 = nullptr;
+    TButton* Button2 = nullptr;
+    TOpenDialog* OpenDialog1 = nullptr;
+    TSaveDialog* SaveDialog1 = nullptr;
+    TEdit* Edit1 = nullptr;
+    TLabel* Label1 = nullptr;
 
-private slots:
     void Button1Click(); // Open
     void Button2Click(); // Save
-
-private:
-    std::unique_ptr<Ui::TForm1> ui;
 };
 
+// The form description of TForm1: its properties and the wiring of its events.
+[[nodiscard]] const TFormDescription& Form1Description();
+
 extern TForm1* Form1;
+
+// The converted image, held from the Open that made it until the next Open
+// replaces it; none (length 0) while the window starts.
+extern std::vector<std::uint8_t> OutBuffer;
+extern std::size_t OutLength;

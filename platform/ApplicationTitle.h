@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QString>
+#include <string>
+#include <string_view>
 
-// The title an executable gets from its file name: no folder, nothing from the
-// first ".", every letter after the first in lower case ("TARNWICK.bin" ->
-// "Tarnwick").
-[[nodiscard]] QString ApplicationTitleFromPath(const QString& executablePath);
+// The title an executable gets from its file name (UTF-8): no folder (split at
+// "/" and at "\"), nothing from the first ".", every letter after the first in
+// lower case ("C:\Tools\TARNWICK.exe" -> "Tarnwick").
+[[nodiscard]] std::string ApplicationTitleFromPath(std::string_view executablePath);
 
 // An error message as the error box shows it: "." appended unless the message
 // is empty or its last character's code is not above that of ".".
-[[nodiscard]] QString ErrorDisplayText(const QString& message);
+[[nodiscard]] std::string ErrorDisplayText(const std::string& message);

@@ -1,18 +1,14 @@
 #pragma once
 
-#include <QString>
-
 #include <stdexcept>
+#include <string>
 
-// The one error type of the platform layer: a message for the user. Commands
-// let it propagate; the application object shows it in its error box.
+// The one error type of the platform layer: a message for the user, in UTF-8.
+// Commands let it propagate; the event dispatch hands it to the application's
+// error display.
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit Exception(const std::string& message) : std::runtime_error(message) {}
 
-    [[nodiscard]] const QString& Message() const noexcept { return message_; }
-
-private:
-    QString message_;
+    [[nodiscard]] std::string Message() const { return what(); }
 };

@@ -1,36 +1,25 @@
 #pragma once
 
 #include "MessageBox.h"
-
-#include <QApplication>
-#include <QString>
-#include <QWidget>
+#include "TForm.h"
 
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
-namespace detail {
-// The program name as the only argument the toolkit gets; a base class so that
-// it lives before and after QApplication, which keeps references to it.
-struct ProgramArguments {
-    explicit ProgramArguments(const char* programName);
-    QByteArray name;
-    int argc = 1;
-    char* argv[2] = {nullptr, nullptr};
-};
-} // namespace detail
-
-// The application object: runs the event loop, owns the main form, shows the
+// The application object: runs the message loop, owns the forms, shows the
 // modal message boxes and is the default display of every error that leaves
-// an event handler.
-class TApplication : private detail::ProgramArguments, public QApplication {
+// an event handler. Its toolkit part lives in the backend.
+class TApplication {
 public:
-    // Takes no command-line arguments: only the program name reaches Qt.
+    // Takes no command-line arguments: only the program name reaches the toolkit.
     explicit TApplication(const char* programName);
-    ~TApplication() override;
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+    ~TApplication();
 
-    // Prepares the application: title from the executable's name, icon.
+    // Prepares the application: its icon and whatever the toolkit needs.
     void Initialize();
 
     // Creates a form, stores it in `form`; the first one becomes the main form.
@@ -39,31 +28,33 @@ public:
     {
         auto created = std::make_unique<Form>();
         form = created.get();
-        if (mainForm_ == nullptr)
-            mainForm_ = form;
-        forms_.push_back(std::move(created));
+        Adopt(std::move(created));
     }
 
-    // Shows the main form and runs the event loop until it closes.
+    // Shows the main form and runs the message loop until it closes.
     int Run();
 
-    [[nodiscard]] QString Title() const { return title_; }
-    [[nodiscard]] QWidget* MainForm() const { return mainForm_; }
+    // The executable's name by the title rule; the title of error boxes.
+    [[nodiscard]] const std::string& Title() const { return title_; }
+    [[nodiscard]] TForm* MainForm() const { return mainForm_; }
 
     // A modal box owned by the application, blocking all its windows.
-    [[nodiscard]] MessageResult MessageBox(const QString& text, const QString& caption,
+    [[nodiscard]] MessageResult MessageBox(const std::string& text, const std::string& caption,
                                            const MessageBoxStyle& style);
 
     // The default error display: error icon, OK, the title, the message.
     void ShowException(const std::exception& error);
 
-    // Catches what a handler throws, so that no error crosses the event loop.
-    bool notify(QObject* receiver, QEvent* event) override;
+    struct Backend; // the toolkit's side
+    [[nodiscard]] Backend& Toolkit() { return *backend_; }
 
 private:
-    QString title_;
-    QWidget* mainForm_ = nullptr;
-    std::vector<std::unique_ptr<QWidget>> forms_; // closed and destroyed with the application
+    void Adopt(std::unique_ptr<TForm> form);
+
+    std::unique_ptr<Backend> backend_;
+    std::string title_;
+    TForm* mainForm_ = nullptr;
+    std::vector<std::unique_ptr<TForm>> forms_; // destroyed before the backend
 };
 
 // The one application object, set while it exists.

@@ -1,23 +1,26 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include "TComponent.h"
 
-class QWidget;
+#include <string>
+
+class TForm;
 
 // A file dialog component: filter, filter index, the remembered file name and
-// Execute. The filter is "description|pattern" pairs joined by "|".
-class TFileDialog {
+// Execute. The filter is "description|pattern" pairs joined by "|". Names are
+// UTF-8. Each backend provides Execute with its system's dialog.
+class TFileDialog : public TComponent {
 public:
-    virtual ~TFileDialog() = default;
-
-    QString Filter;
+    std::string Filter;
     int FilterIndex = 1;  // 1-based entry of Filter shown first
-    QString FileName;     // the last confirmed name, offered again
+    std::string FileName; // the last confirmed name, offered again
 
-    // Shows the modal dialog; true when the user confirmed a name, which
-    // FileName then holds as a full path; false when cancelled.
-    bool Execute(QWidget* owner = nullptr);
+    // Shows the modal dialog over its owner; true when the user confirmed a
+    // name, which FileName then holds as a full path; false when cancelled.
+    bool Execute();
+
+    void SetOwner(TForm* owner) { owner_ = owner; }
+    [[nodiscard]] TForm* Owner() const { return owner_; }
 
 protected:
     enum class Mode { Open, Save };
@@ -25,6 +28,7 @@ protected:
 
 private:
     Mode mode_;
+    TForm* owner_ = nullptr;
 };
 
 // Accepts any existing or typed name.
@@ -38,6 +42,3 @@ class TSaveDialog : public TFileDialog {
 public:
     TSaveDialog() : TFileDialog(Mode::Save) {}
 };
-
-// "lua files|*.lub" -> {"lua files (*.lub)"}.
-[[nodiscard]] QStringList NameFiltersFrom(const QString& filter);

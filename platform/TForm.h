@@ -1,29 +1,31 @@
 #pragma once
 
-#include <QPoint>
-#include <QSize>
-#include <QWidget>
+#include "FormDescription.h"
+#include "TComponent.h"
+#include "TFormWindow.h"
 
-// Base of the program's forms: a sizeable top-level window with minimise and
-// maximise boxes, the classic 8-point sans font, placed at its designed
-// position with its designed outer size.
-class TForm : public QWidget {
-    Q_OBJECT
+#include <memory>
+#include <vector>
 
+// Base of the program's forms. A form builds itself from its description:
+// the backend makes the window and its controls, the dialogs are made here,
+// each component is stored in its field and each click wired to its handler.
+class TForm : public TComponent {
 public:
-    explicit TForm(QWidget* parent = nullptr);
+    TForm();
+    ~TForm() override;
+
+    void Show();
+    void Close();
+
+    // The backend's window; null before CreateComponents.
+    [[nodiscard]] TFormWindow* Window() const { return window_.get(); }
 
 protected:
-    // Where the form's frame goes and how large it is, in pixels at 96 dpi.
-    // Where the window system draws no frame, the client area gets
-    // `fallbackClient` instead.
-    void SetDesignedBounds(QPoint topLeft, QSize outer, QSize fallbackClient);
-
-    void showEvent(QShowEvent* event) override;
+    // Called by the derived form's constructor, once its fields exist.
+    void CreateComponents(const TFormDescription& description);
 
 private:
-    void fitOuterSize();
-
-    QSize outer_;
-    bool fitted_ = false;
+    std::unique_ptr<TFormWindow> window_;
+    std::vector<std::unique_ptr<TComponent>> dialogs_;
 };

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QString>
-
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 // An in-memory byte stream that can save itself to a file.
@@ -18,9 +17,9 @@ public:
     // blocks without a second copy in memory.
     void SetPointer(const void* buffer, std::size_t count);
 
-    // Creates or replaces `fileName` with exactly the stream's bytes; see
-    // SaveBytesToFile for how a failure leaves the old file untouched.
-    void SaveToFile(const QString& fileName) const;
+    // Creates or replaces `fileName` (UTF-8) with exactly the stream's bytes;
+    // see SaveBytesToFile for how a failure leaves the old file untouched.
+    void SaveToFile(const std::string& fileName) const;
 
     [[nodiscard]] std::size_t Size() const noexcept { return bytes().size(); }
 

@@ -26,7 +26,7 @@ std::span<const std::uint8_t> TMemoryStream::bytes() const noexcept
     return borrowing_ ? borrowed_ : std::span<const std::uint8_t>(owned_);
 }
 
-void TMemoryStream::SaveToFile(const QString& fileName) const
+void TMemoryStream::SaveToFile(const std::string& fileName) const
 {
     SaveBytesToFile(fileName, bytes());
 }

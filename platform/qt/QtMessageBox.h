@@ -1,0 +1,13 @@
+#pragma once
+
+#include "MessageBox.h"
+
+#include <QString>
+
+class QWidget;
+
+// A modal box with `text` shown as plain text, titled `caption`, blocking every
+// other window of the application. Yes is the default of Yes/No/Cancel; closing
+// the box (its close button or Escape) gives Cancel there.
+[[nodiscard]] MessageResult ShowMessageBox(QWidget* owner, const QString& text,
+                                           const QString& caption, const MessageBoxStyle& style);

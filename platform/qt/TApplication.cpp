@@ -1,0 +1,62 @@
+// The application object on Qt: a QApplication that gets only the program's
+// name, the event loop, and the message box over the main form.
+#include "TApplication.h"
+
+#include "ApplicationTitle.h"
+#include "QtForm.h"
+#include "QtMessageBox.h"
+
+#include <QApplication>
+#include <QIcon>
+
+struct TApplication::Backend {
+    explicit Backend(const char* programName)
+        : name(programName != nullptr && *programName != '\0' ? programName : "Tarnwick"),
+          argv{name.data(), nullptr},
+          application(argc, argv)
+    {
+    }
+
+    // QApplication keeps references to argc and argv: they live as long as it.
+    QByteArray name;
+    int argc = 1;
+    char* argv[2];
+    QApplication application;
+};
+
+TApplication::TApplication(const char* programName)
+    : backend_(std::make_unique<Backend>(programName))
+{
+    Application = this;
+    title_ = ApplicationTitleFromPath(QCoreApplication::applicationFilePath().toStdString());
+}
+
+TApplication::~TApplication()
+{
+    forms_.clear(); // before the QApplication goes
+    backend_.reset();
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Initialize()
+{
+    QApplication::setApplicationName(QString::fromStdString(title_));
+    QApplication::setApplicationDisplayName(QString()); // captions stay as the forms set them
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
+int TApplication::Run()
+{
+    if (mainForm_ != nullptr)
+        mainForm_->Show();
+    return QApplication::exec();
+}
+
+MessageResult TApplication::MessageBox(const std::string& text, const std::string& caption,
+                                       const MessageBoxStyle& style)
+{
+    QWidget* owner = mainForm_ != nullptr ? QtWidgetOf(*mainForm_) : nullptr;
+    return ShowMessageBox(owner, QString::fromStdString(text), QString::fromStdString(caption), style);
+}

@@ -1,0 +1,47 @@
+// The file dialogs on Qt: a QFileDialog with the filter, the last name offered
+// again, no overwrite question and no added extension.
+#include "TFileDialog.h"
+
+#include "FileFilter.h"
+#include "QtFileDialog.h"
+#include "QtForm.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+
+QStringList NameFiltersFrom(const std::string& filter)
+{
+    QStringList filters;
+    for (const FileFilterEntry& entry : ParseFileFilter(filter))
+        filters << QStringLiteral("%1 (%2)").arg(QString::fromStdString(entry.Description),
+                                                 QString::fromStdString(entry.Patterns).replace(u';', u' '));
+    return filters;
+}
+
+bool TFileDialog::Execute()
+{
+    QWidget* owner = owner_ != nullptr ? QtWidgetOf(*owner_) : nullptr;
+    QFileDialog dialog(owner != nullptr ? owner : QApplication::activeWindow());
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (mode_ == Mode::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    }
+    const QStringList filters = NameFiltersFrom(Filter);
+    dialog.setNameFilters(filters);
+    if (FilterIndex >= 1 && FilterIndex <= filters.size())
+        dialog.selectNameFilter(filters[FilterIndex - 1]);
+    if (!FileName.empty()) {
+        const QFileInfo last(QString::fromStdString(FileName));
+        dialog.setDirectory(last.absolutePath());
+        dialog.selectFile(last.fileName());
+    }
+
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    FileName = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath().toStdString();
+    return true;
+}
