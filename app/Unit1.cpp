@@ -13,7 +13,7 @@
 #include <utility>
 
 TForm1* Form1 = nullptr;
-std::vector<std::uint8_t> OutBuffer;
+ByteBuffer OutBuffer;
 std::size_t OutLength = 0;
 
 namespace {
@@ -40,7 +40,7 @@ TForm1::TForm1()
 
 TForm1::~TForm1()
 {
-    std::vector<std::uint8_t>().swap(OutBuffer);
+    ByteBuffer().swap(OutBuffer);
     OutLength = 0;
 }
 
@@ -51,10 +51,10 @@ void TForm1::Button1Click()
     if (!OpenDialog1->Execute())
         return;
     const std::string fileName = OpenDialog1->FileName;
-    std::vector<std::uint8_t> input = ReadWholeFile(fileName);
+    ByteBuffer input = ReadWholeFile(fileName);
     const std::int32_t threshold = StrToInt(Edit1->Text());
 
-    std::vector<std::uint8_t> image;
+    ByteBuffer image;
     try {
         // The input copy becomes the image, or is released once the image is made.
         image = WidenConstants(std::move(input), threshold, AskWithMessageBox, DecimalSeparator());

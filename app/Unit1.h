@@ -1,12 +1,11 @@
 #pragma once
 
+#include "ByteBuffer.h"
 #include "StdCtrls.h"
 #include "TFileDialog.h"
 #include "TForm.h"
 
 #include <cstddef>
-#include <cstdint>
-#include <vector>
 
 // The program's one window: the offset field and the Open and Save commands.
 // Its components and their wiring come from its form description (Unit1Form.cpp).
@@ -33,5 +32,5 @@ extern TForm1* Form1;
 
 // The converted image, held from the Open that made it until the next Open
 // replaces it; none (length 0) while the window starts.
-extern std::vector<std::uint8_t> OutBuffer;
+extern ByteBuffer OutBuffer;
 extern std::size_t OutLength;

@@ -4,8 +4,10 @@
 #include "NumberTag.h"
 #include "SingleToDouble.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -49,23 +51,25 @@ std::size_t imageLength(std::size_t n, const std::vector<std::size_t>& widened)
     return length;
 }
 
-// Copies the input into `image` (empty, with room reserved) with every Yes applied.
+// Writes the input with every Yes applied to `out`, which has room for exactly
+// imageLength(input.size(), widened) bytes.
 void assemble(std::span<const std::uint8_t> input, const std::vector<std::size_t>& widened,
-              std::vector<std::uint8_t>& image)
+              std::uint8_t* out)
 {
     const std::uint8_t* const data = input.data();
     const std::size_t n = input.size();
     std::size_t from = 0;
     for (std::size_t tag : widened) {
-        image.insert(image.end(), data + from, data + tag + 1); // up to and including the tag
+        const std::size_t kept = tag + 1 - from; // up to and including the tag
+        std::memcpy(out, data + from, kept);
+        out += kept;
         const std::uint64_t bits = WidenSingleBits(SingleAfterTag(input, tag));
-        std::uint8_t bytes[8];
         for (int k = 0; k < 8; ++k)
-            bytes[k] = std::uint8_t(bits >> (8 * k));
-        image.insert(image.end(), bytes, bytes + 8);
+            *out++ = std::uint8_t(bits >> (8 * k));
         from = std::min(tag + 5, n);
     }
-    image.insert(image.end(), data + from, data + n);
+    if (n > from)
+        std::memcpy(out, data + from, n - from);
 }
 
 } // namespace
@@ -78,26 +82,27 @@ std::size_t MaxImageLength(std::size_t n) noexcept
 }
 
 std::size_t WidenConstants(std::span<const std::uint8_t> input, std::int32_t threshold,
-                           const AskFunction& ask, std::vector<std::uint8_t>& image,
+                           const AskFunction& ask, ByteBuffer& image,
                            std::string_view decimalSeparator)
 {
     const std::vector<std::size_t> widened =
         askAboutCandidates(input, threshold, ask, decimalSeparator);
+    const std::size_t length = imageLength(input.size(), widened);
     image.clear();
-    image.reserve(imageLength(input.size(), widened));
-    assemble(input, widened, image);
+    image.reserve(length); // a block already large enough is kept
+    image.resize(length);
+    assemble(input, widened, image.data());
     return image.size();
 }
 
-std::vector<std::uint8_t> WidenConstants(std::vector<std::uint8_t>&& input, std::int32_t threshold,
-                                         const AskFunction& ask, std::string_view decimalSeparator)
+ByteBuffer WidenConstants(ByteBuffer&& input, std::int32_t threshold, const AskFunction& ask,
+                          std::string_view decimalSeparator)
 {
     const std::vector<std::size_t> widened =
         askAboutCandidates(input, threshold, ask, decimalSeparator);
     if (widened.empty())
         return std::move(input);
-    std::vector<std::uint8_t> image;
-    image.reserve(imageLength(input.size(), widened));
-    assemble(input, widened, image);
+    ByteBuffer image(imageLength(input.size(), widened)); // not zero-filled: written once
+    assemble(input, widened, image.data());
     return image;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ByteBuffer.h"
 #include "TPromptAnswer.h"
 
 #include <cstddef>
@@ -8,7 +9,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // Receives one candidate's prompt text and returns the user's decision.
 using AskFunction = std::function<TPromptAnswer(const std::string& prompt)>;
@@ -25,14 +25,14 @@ using AskFunction = std::function<TPromptAnswer(const std::string& prompt)>;
 // eight bytes and ends the scan.
 //
 // `image` is replaced by the input with every Yes applied; it is allocated
-// once, at its exact length, after the last answer. Returns image.size().
+// once, at its exact length, after the last answer, and written only once.
+// Returns image.size().
 std::size_t WidenConstants(std::span<const std::uint8_t> input, std::int32_t threshold,
-                           const AskFunction& ask, std::vector<std::uint8_t>& image,
+                           const AskFunction& ask, ByteBuffer& image,
                            std::string_view decimalSeparator = ".");
 
 // The same, taking the input over: when no answer is Yes the input itself is
 // the image, with no copy and no second block of memory.
-[[nodiscard]] std::vector<std::uint8_t> WidenConstants(std::vector<std::uint8_t>&& input,
-                                                       std::int32_t threshold,
-                                                       const AskFunction& ask,
-                                                       std::string_view decimalSeparator = ".");
+[[nodiscard]] ByteBuffer WidenConstants(ByteBuffer&& input, std::int32_t threshold,
+                                        const AskFunction& ask,
+                                        std::string_view decimalSeparator = ".");

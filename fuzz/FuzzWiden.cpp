@@ -12,6 +12,7 @@
 #include "FuzzSupport.h"
 
 #include "BuildPrompt.h"
+#include "ByteBuffer.h"
 #include "NumberTag.h"
 #include "TPromptAnswer.h"
 #include "WidenConstants.h"
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
 
     // The image must be cleared first, whatever it held.
-    std::vector<std::uint8_t> image(flags >> 5, 0xEE);
+    ByteBuffer image(flags >> 5, 0xEE);
     const std::size_t count = WidenConstants(input, threshold, ask, image, separator);
 
     const auto isCandidate = [&](std::size_t i) {

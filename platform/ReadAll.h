@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ByteBuffer.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 // Where ReadAll takes its bytes from: an open file in the program, a scripted
 // source in tests.
@@ -16,5 +17,5 @@ public:
 // Every byte of `source` to its end, whatever `sizeHint` says (a file may
 // shrink or grow between its size and its read; /proc files report 0).
 // Returns false on a read error. Throws std::bad_alloc when memory runs out.
-[[nodiscard]] bool ReadAll(ByteSource& source, std::uint64_t sizeHint,
-                           std::vector<std::uint8_t>& bytes);
+// The reported size is allocated at once, and nothing is zero-filled first.
+[[nodiscard]] bool ReadAll(ByteSource& source, std::uint64_t sizeHint, ByteBuffer& bytes);

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <cstdint>
+#include "ByteBuffer.h"
+
 #include <functional>
 #include <string>
-#include <vector>
 
 // The whole content of the regular file `path` (UTF-8), read to its end.
 // Anything else (missing, a folder, a pipe or device, no permission, held open
 // for writing elsewhere where the system tells, a read error) throws Exception
 // "Cannot open file <path>"; a file too large for memory throws Exception
 // "Not enough memory to open file <path> (<size> bytes)". Never blocks on a pipe.
-[[nodiscard]] std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+[[nodiscard]] ByteBuffer ReadWholeFile(const std::string& path);
 
 // Test seam: runs after ReadWholeFile has taken the file's size and before it
 // reads the bytes, so that a test can make the file shrink or grow there.

@@ -6,7 +6,7 @@ namespace {
 constexpr std::size_t ReadChunk = std::size_t{1} << 20;
 }
 
-bool ReadAll(ByteSource& source, std::uint64_t sizeHint, std::vector<std::uint8_t>& bytes)
+bool ReadAll(ByteSource& source, std::uint64_t sizeHint, ByteBuffer& bytes)
 {
     bytes.clear();
     // Room for the reported size and one byte more, so that the end is seen

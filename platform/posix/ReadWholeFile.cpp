@@ -61,7 +61,7 @@ Exception tooLarge(const std::string& path, off_t size)
 
 } // namespace
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
+ByteBuffer ReadWholeFile(const std::string& path)
 {
     // Non-blocking, so that opening a FIFO with no writer cannot hang.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -77,7 +77,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
     if (beforeReadHook())
         beforeReadHook()(path);
 
-    std::vector<std::uint8_t> bytes;
+    ByteBuffer bytes;
     try {
         if (!ReadAll(file, std::uint64_t(info.st_size), bytes))
             throw cannotOpen(path);

@@ -1,3 +1,4 @@
+#include "ByteBuffer.h"
 #include "Bytes.h"
 #include "NumberTag.h"
 #include "ScriptedAsk.h"
@@ -23,6 +24,8 @@ struct ScanCase {
     const char* image;
     std::vector<std::size_t> promptOffsets; // input offsets the prompts must show
 };
+
+ByteBuffer buffered(const Bytes& bytes) { return ByteBuffer(bytes.begin(), bytes.end()); }
 
 std::size_t offsetShown(const std::string& prompt)
 {
@@ -76,7 +79,7 @@ TEST_P(WidenConstantsCases, GivesImageAndPrompts)
     const ScanCase& c = GetParam();
     const Bytes input = hexBytes(c.input);
     ScriptedAsk ask(c.answers);
-    Bytes image{0xEE, 0xEE}; // a stale image must be replaced, not appended to
+    ByteBuffer image{0xEE, 0xEE}; // a stale image must be replaced, not appended to
 
     const std::size_t count = WidenConstants(input, c.threshold, std::ref(ask), image);
 
@@ -86,7 +89,7 @@ TEST_P(WidenConstantsCases, GivesImageAndPrompts)
 
     // The entry point that takes the input over gives the same image.
     ScriptedAsk again(c.answers);
-    EXPECT_EQ(toHex(WidenConstants(Bytes(input), c.threshold, std::ref(again))),
+    EXPECT_EQ(toHex(WidenConstants(buffered(input), c.threshold, std::ref(again))),
               toHex(hexBytes(c.image)));
     again.expectAllUsed();
     ASSERT_EQ(ask.prompts().size(), c.promptOffsets.size());
@@ -105,7 +108,7 @@ TEST(WidenConstants, OnlyTheTagByteRaisesAPrompt)
     for (int v = 0; v < 256; ++v) {
         const Bytes input{0x41, std::uint8_t(v), 0x00, 0x00, 0xC0, 0x3F};
         int asked = 0;
-        Bytes image;
+        ByteBuffer image;
         WidenConstants(input, 0, [&](const std::string&) { ++asked; return Yes; }, image);
         EXPECT_EQ(asked, v == NumberTag ? 1 : 0) << "byte " << v;
         EXPECT_EQ(image.size(), v == NumberTag ? 10u : 6u) << "byte " << v;
@@ -116,7 +119,7 @@ TEST(WidenConstants, PassesDecimalSeparatorToPrompt)
 {
     const Bytes input = hexBytes("41 03 00 00 C0 3F 42");
     std::string prompt;
-    Bytes image;
+    ByteBuffer image;
     WidenConstants(input, 0, [&](const std::string& p) { prompt = p; return No; }, image, ",");
     EXPECT_EQ(prompt.substr(0, 33), "Replace 0x00000001 : 1,50000000 \r");
 }
@@ -131,12 +134,12 @@ TEST(WidenConstants, ImageIsAllocatedOnceAtItsExactLength)
             Bytes input;
             for (std::size_t i = 0; i < n; ++i)
                 input.push_back((pattern >> i) & 1 ? NumberTag : 0x41);
-            Bytes image;
+            ByteBuffer image;
             WidenConstants(input, -1, yes, image);
             ASSERT_LE(image.size(), MaxImageLength(n)) << "input " << toHex(input);
             EXPECT_EQ(image.capacity(), image.size()) << "input " << toHex(input);
 
-            const Bytes taken = WidenConstants(Bytes(input), -1, yes);
+            const ByteBuffer taken = WidenConstants(buffered(input), -1, yes);
             EXPECT_EQ(toHex(taken), toHex(image)) << "input " << toHex(input);
         }
     }
@@ -144,10 +147,10 @@ TEST(WidenConstants, ImageIsAllocatedOnceAtItsExactLength)
 
 TEST(WidenConstants, TakenInputIsTheImageWhenNothingIsWidened)
 {
-    Bytes input = hexBytes("41 03 00 00 C0 3F 42 03 00 00 80 3F");
+    ByteBuffer input = buffered(hexBytes("41 03 00 00 C0 3F 42 03 00 00 80 3F"));
     const std::uint8_t* storage = input.data();
     ScriptedAsk ask({No, Cancel});
-    const Bytes image = WidenConstants(std::move(input), 0, std::ref(ask));
+    const ByteBuffer image = WidenConstants(std::move(input), 0, std::ref(ask));
     ask.expectAllUsed();
     EXPECT_EQ(image.data(), storage) << "the input was copied";
     EXPECT_EQ(toHex(image), "41 03 00 00 C0 3F 42 03 00 00 80 3F");

@@ -1,5 +1,6 @@
 // Reading a whole file: ReadAll against scripted sources, ReadWholeFile
 // against every kind of path a user can pick.
+#include "ByteBuffer.h"
 #include "Bytes.h"
 #include "Exception.h"
 #include "OtherUser.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
@@ -102,12 +104,13 @@ TEST_P(ReadAllScripted, EveryByteToTheEnd)
     const ReadAllCase& c = GetParam();
     const Bytes data = pattern(c.size);
     ScriptedSource source(data, c.piece, c.errorAtEnd);
-    Bytes bytes = pattern(123, 99); // what was there before goes
+    const Bytes before = pattern(123, 99);
+    ByteBuffer bytes(before.begin(), before.end()); // what was there before goes
     const bool read = ReadAll(source, c.hint, bytes);
     EXPECT_EQ(read, !c.errorAtEnd);
     if (!c.errorAtEnd) {
         ASSERT_EQ(bytes.size(), data.size());
-        EXPECT_TRUE(bytes == data) << "the bytes differ";
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), data.begin())) << "the bytes differ";
     }
 }
 
@@ -129,7 +132,7 @@ TEST(ReadAll, HintBeyondMemoryThrows)
     GTEST_SKIP() << "AddressSanitizer aborts on an allocation this large";
 #else
     ScriptedSource source({}, 0, false);
-    Bytes bytes;
+    ByteBuffer bytes;
     bool threw = false;
     try {
         (void)ReadAll(source, std::numeric_limits<std::uint64_t>::max(), bytes);
@@ -148,7 +151,7 @@ QString cannotOpen(const QString& path) { return QStringLiteral("Cannot open fil
 
 // The outcome of ReadWholeFile: the bytes, or the message of its Exception.
 struct Result {
-    std::optional<Bytes> bytes;
+    std::optional<ByteBuffer> bytes;
     QString message;
 };
 
@@ -201,7 +204,8 @@ protected:
         const Result result = readWholeFile(path);
         ASSERT_TRUE(result.bytes) << result.message.toStdString();
         ASSERT_EQ(result.bytes->size(), expected.size());
-        EXPECT_TRUE(*result.bytes == expected) << "the bytes differ";
+        EXPECT_TRUE(std::equal(result.bytes->begin(), result.bytes->end(), expected.begin()))
+            << "the bytes differ";
     }
     void expectCannotOpen(const QString& path)
     {

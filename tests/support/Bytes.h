@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iomanip>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ inline Bytes pattern(std::size_t size, std::uint32_t seed = 1)
     return bytes;
 }
 
-inline std::string toHex(const Bytes& bytes)
+inline std::string toHex(std::span<const std::uint8_t> bytes)
 {
     std::ostringstream out;
     for (std::size_t i = 0; i < bytes.size(); ++i)
