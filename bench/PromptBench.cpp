@@ -6,6 +6,7 @@
 #include "BenchReport.h"
 
 #include "BuildPrompt.h"
+#include "ByteBuffer.h"
 #include "NumberTag.h"
 #include "WidenConstants.h"
 
@@ -87,7 +88,7 @@ void ScanWithPrompts(benchmark::State& state, TPromptAnswer answer)
         benchmark::DoNotOptimize(prompt.data());
         return answer;
     };
-    std::vector<std::uint8_t> image;
+    ByteBuffer image;
     WidenConstants(input, -1, ask, image); // maps the image's pages outside the timing
     const std::size_t promptsPerScan = prompts;
     prompts = 0;

@@ -9,6 +9,7 @@
 #include "BenchReport.h"
 
 #include "BuildPrompt.h"
+#include "ByteBuffer.h"
 #include "NumberTag.h"
 #include "SingleToDouble.h"
 #include "WidenConstants.h"
@@ -106,7 +107,7 @@ void BM_Scan(benchmark::State& state)
     const int which = static_cast<int>(state.range(0));
     const std::vector<std::uint8_t>& input = InputFor(which);
     const AskFunction ask = NeverAsked;
-    std::vector<std::uint8_t> image;
+    ByteBuffer image;
     // Once outside the timing, so the image's pages are already mapped.
     WidenConstants(input, ThresholdFor(which), ask, image);
     for (auto _ : state) {
@@ -129,9 +130,9 @@ void BM_ScanTakingInput(benchmark::State& state)
     bool same = true;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<std::uint8_t> copy = input;
+        ByteBuffer copy(input.begin(), input.end());
         state.ResumeTiming();
-        std::vector<std::uint8_t> image = WidenConstants(std::move(copy), ThresholdFor(which), ask);
+        ByteBuffer image = WidenConstants(std::move(copy), ThresholdFor(which), ask);
         benchmark::DoNotOptimize(image.data());
         state.PauseTiming();
         same = same && image.size() == input.size();

@@ -1,10 +1,20 @@
-# Benchmarks of the whole program: Open and Save through the window, start-up.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+# Benchmarks of the whole program: Open and Save, prompts, start-up. Their
+# scripted user is their own (bench/support), never the tests' driver.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
-add_executable(bench_open_save OpenSaveBench.cpp BenchReport.h)
-target_link_libraries(bench_open_save PRIVATE tarnwick_app tarnwick_gui_test_support
-                                              benchmark::benchmark)
-target_compile_options(bench_open_save PRIVATE ${TARNWICK_WARNINGS})
+add_library(tarnwick_bench_user STATIC support/ScriptedUser.cpp support/ScriptedUser.h)
+target_include_directories(tarnwick_bench_user PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
+target_link_libraries(tarnwick_bench_user PUBLIC Qt6::Widgets PRIVATE tarnwick_warnings)
+
+# Open and Save of the whole program, started afresh for each run, against dd
+# and against a minimal reference copy of its own.
+add_executable(probe_open_save whole/ProbeOpenSave.cpp)
+target_link_libraries(probe_open_save PRIVATE tarnwick_app tarnwick_bench_user tarnwick_warnings)
+add_executable(reference_copy whole/ReferenceCopy.cpp)
+target_link_libraries(reference_copy PRIVATE tarnwick_warnings)
+add_executable(bench_whole_program WholeProgramBench.cpp)
+target_link_libraries(bench_whole_program PRIVATE tarnwick_bench_common tarnwick_warnings)
+add_dependencies(bench_whole_program probe_open_save reference_copy)
 
 # The start-up probes: Tarnwick's entry and a bare window, both ending once shown.
 add_executable(startup_probe_tarnwick startup/ProbeTarnwick.cpp startup/ShownSignal.h)
@@ -14,10 +24,9 @@ target_link_libraries(startup_probe_bare PRIVATE Qt6::Widgets)
 add_executable(startup_probe_plain_controls startup/ProbePlainControls.cpp startup/ShownSignal.h)
 target_link_libraries(startup_probe_plain_controls PRIVATE Qt6::Widgets)
 foreach(probe startup_probe_tarnwick startup_probe_bare startup_probe_plain_controls)
-    target_compile_options(${probe} PRIVATE ${TARNWICK_WARNINGS})
+    target_link_libraries(${probe} PRIVATE tarnwick_warnings)
 endforeach()
 
 add_executable(bench_startup StartupBench.cpp BenchReport.h)
-target_link_libraries(bench_startup PRIVATE benchmark::benchmark)
-target_compile_options(bench_startup PRIVATE ${TARNWICK_WARNINGS})
+target_link_libraries(bench_startup PRIVATE benchmark::benchmark tarnwick_warnings)
 add_dependencies(bench_startup startup_probe_tarnwick startup_probe_bare startup_probe_plain_controls)

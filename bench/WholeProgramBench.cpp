@@ -1,0 +1,261 @@
+// Open and Save through the whole program, from its start to its exit, against
+// `dd bs=4M conv=fsync` of the same file and against a minimal reference copy
+// (read into a huge-page buffer, write, fsync), all three in the same run,
+// one after the other in rotating order, for at least five rounds. Prints
+// min, median and max of each ratio to dd, and Tarnwick's peak resident
+// memory against input plus output.
+//
+// Each file comes in two kinds: with no candidate at all, and with evenly
+// spaced candidates of which every hundredth is answered Yes (the others No)
+// by the probe's scripted user, in the program's own process.
+//
+//   bench_whole_program
+// Environment: TARNWICK_BENCH_DIR (default: a new folder in the temporary
+// folder), TARNWICK_BENCH_ROUNDS (default 5), TARNWICK_BENCH_SIZES_MIB
+// (default "256,1024"), TARNWICK_BENCH_CANDIDATES (default 100).
+// The probe runs on QT_QPA_PLATFORM (offscreen unless set).
+#include "ChildRun.h"
+#include "Machine.h"
+#include "Spread.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint8_t Tag = 3;
+constexpr int YesEvery = 100;
+constexpr double MiB = 1 << 20;
+
+struct Settings {
+    fs::path folder;
+    int rounds = 5;
+    std::vector<std::uint64_t> sizes; // bytes
+    int candidates = 100;
+};
+
+std::string environment(const char* name, const char* fallback)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+Settings settingsFromEnvironment()
+{
+    Settings settings;
+    const std::string dir = environment("TARNWICK_BENCH_DIR", "");
+    if (dir.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "tarnwick-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::perror("mkdtemp");
+        settings.folder = pattern;
+    } else {
+        settings.folder = dir;
+        fs::create_directories(settings.folder);
+    }
+    settings.rounds = std::max(5, std::atoi(environment("TARNWICK_BENCH_ROUNDS", "5").c_str()));
+    settings.candidates = std::max(1, std::atoi(environment("TARNWICK_BENCH_CANDIDATES", "100").c_str()));
+    std::stringstream sizes(environment("TARNWICK_BENCH_SIZES_MIB", "256,1024"));
+    for (std::string item; std::getline(sizes, item, ',');)
+        if (const long mib = std::atol(item.c_str()); mib > 0)
+            settings.sizes.push_back(std::uint64_t(mib) << 20);
+    return settings;
+}
+
+// One input file and what Save must write for it.
+struct Input {
+    std::string label;
+    fs::path path;
+    std::uint64_t size = 0;
+    int yesEvery = 0;            // 0: no candidate, so no prompt
+    std::uint64_t outputSize = 0;
+};
+
+// Random bytes with no byte 3; with `candidates`, that many tags evenly spaced
+// after offset 0 (which the default threshold never asks about), each followed
+// by the single 1.5. Written and flushed before any timing.
+bool writeInput(const Input& input, int candidates)
+{
+    const int fd = ::open(input.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const std::uint64_t spacing = input.size / std::uint64_t(candidates + 1);
+    const std::uint8_t single[] = {Tag, 0x00, 0x00, 0xC0, 0x3F};
+    std::mt19937_64 random(input.size);
+    std::vector<std::uint8_t> chunk(std::size_t{4} << 20);
+    bool written = true;
+    for (std::uint64_t at = 0; at < input.size && written; at += chunk.size()) {
+        for (std::size_t i = 0; i < chunk.size(); i += 8) {
+            const std::uint64_t word = random();
+            std::memcpy(chunk.data() + i, &word, 8);
+        }
+        for (auto& byte : chunk)
+            if (byte == Tag)
+                byte = 0x83;
+        const std::uint64_t end = std::min<std::uint64_t>(at + chunk.size(), input.size);
+        for (std::uint64_t k = 1; input.yesEvery > 0 && k <= std::uint64_t(candidates); ++k)
+            for (std::uint64_t j = 0; j < sizeof single; ++j)
+                if (const std::uint64_t where = k * spacing + j; where >= at && where < end)
+                    chunk[where - at] = single[j];
+        const auto count = std::size_t(end - at);
+        written = ::write(fd, chunk.data(), count) == ssize_t(count);
+    }
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && written && synced;
+}
+
+std::vector<Input> makeInputs(const Settings& settings)
+{
+    std::vector<Input> inputs;
+    for (const std::uint64_t size : settings.sizes) {
+        const std::string mib = std::to_string(size >> 20) + " MiB";
+        Input plain{mib + ", no candidate", settings.folder / ("plain-" + std::to_string(size >> 20) + ".lub"),
+                    size, 0, size};
+        Input widened{mib + ", " + std::to_string(settings.candidates) + " candidates, 1 in "
+                          + std::to_string(YesEvery) + " Yes",
+                      settings.folder / ("tags-" + std::to_string(size >> 20) + ".lub"), size, YesEvery, 0};
+        const std::uint64_t yes = (std::uint64_t(settings.candidates) + YesEvery - 1) / YesEvery;
+        widened.outputSize = size + 4 * yes;
+        for (Input* input : {&plain, &widened}) {
+            if (!writeInput(*input, settings.candidates)) {
+                std::fprintf(stderr, "cannot write %s\n", input->path.c_str());
+                std::exit(1);
+            }
+            inputs.push_back(*input);
+        }
+    }
+    return inputs;
+}
+
+enum Program { Dd, Reference, Tarnwick, ProgramCount };
+const char* const ProgramNames[] = {"dd", "reference", "Tarnwick"};
+
+struct Tools {
+    fs::path probe;
+    fs::path reference;
+};
+
+std::vector<std::string> commandFor(Program program, const Tools& tools, const Input& input,
+                                    const fs::path& output, int opens)
+{
+    switch (program) {
+    case Dd:
+        return {"dd", "if=" + input.path.string(), "of=" + output.string(), "bs=4M", "conv=fsync",
+                "status=none"};
+    case Reference:
+        return {tools.reference.string(), input.path.string(), output.string()};
+    default:
+        return {tools.probe.string(), input.path.string(), output.string(),
+                std::to_string(input.yesEvery), std::to_string(opens)};
+    }
+}
+
+// Runs one program on `input` and checks what it wrote; the output is removed
+// again, so that every run writes a new file.
+ChildRun runOnce(Program program, const Tools& tools, const Input& input, const fs::path& folder,
+                 int opens = 1)
+{
+    const fs::path output = folder / (std::string("out-") + ProgramNames[program] + ".lub");
+    fs::remove(output);
+    ChildRun run = RunChild(commandFor(program, tools, input, output, opens));
+    std::error_code error;
+    const std::uint64_t expected = program == Tarnwick ? input.outputSize : input.size;
+    const std::uint64_t written = fs::file_size(output, error);
+    if (run.succeeded && (error || written != expected)) {
+        std::fprintf(stderr, "%s wrote %llu bytes instead of %llu\n", ProgramNames[program],
+                     static_cast<unsigned long long>(written), static_cast<unsigned long long>(expected));
+        run.succeeded = false;
+    }
+    fs::remove(output);
+    return run;
+}
+
+void measure(const Input& input, const Tools& tools, const Settings& settings)
+{
+    // Once each, untimed: the input and the programs are in the page cache.
+    for (int p = 0; p < ProgramCount; ++p)
+        (void)runOnce(Program(p), tools, input, settings.folder);
+
+    std::array<std::vector<double>, ProgramCount> seconds;
+    std::vector<double> referenceRatio, tarnwickRatio, tarnwickToReference, peakRatio;
+    for (int round = 0; round < settings.rounds; ++round) {
+        std::array<ChildRun, ProgramCount> runs;
+        for (int k = 0; k < ProgramCount; ++k) {
+            const auto program = Program((round + k) % ProgramCount);
+            runs[program] = runOnce(program, tools, input, settings.folder);
+            if (!runs[program].succeeded) {
+                std::printf("%s: %s failed; no figures\n", input.label.c_str(), ProgramNames[program]);
+                return;
+            }
+        }
+        for (int p = 0; p < ProgramCount; ++p)
+            seconds[p].push_back(runs[p].seconds);
+        referenceRatio.push_back(runs[Reference].seconds / runs[Dd].seconds);
+        tarnwickRatio.push_back(runs[Tarnwick].seconds / runs[Dd].seconds);
+        tarnwickToReference.push_back(runs[Tarnwick].seconds / runs[Reference].seconds);
+        peakRatio.push_back(runs[Tarnwick].peakResidentBytes / double(input.size + input.outputSize));
+    }
+    // A second Open while the first one's image is still held.
+    const ChildRun twice = runOnce(Tarnwick, tools, input, settings.folder, 2);
+
+    std::printf("\n%s, %d rounds:\n", input.label.c_str(), settings.rounds);
+    for (int p = 0; p < ProgramCount; ++p) {
+        std::printf("  %-10s seconds ", ProgramNames[p]);
+        PrintSpread("%.3f", SpreadOf(seconds[p]));
+        std::printf("\n");
+    }
+    const double goal = input.yesEvery > 0 ? 1.6 : 1.3;
+    std::printf("  reference / dd  ");
+    PrintSpread("%.2f", SpreadOf(referenceRatio));
+    std::printf("\n  Tarnwick / dd   ");
+    PrintSpread("%.2f", SpreadOf(tarnwickRatio));
+    std::printf("   goal <= %.1f\n  Tarnwick / reference ", goal);
+    PrintSpread("%.2f", SpreadOf(tarnwickToReference));
+    std::printf("\n  Tarnwick peak resident / (input + output) ");
+    PrintSpread("%.3f", SpreadOf(peakRatio));
+    std::printf("   goal <= 1.1\n");
+    if (twice.succeeded)
+        std::printf("  two Opens, then Save: peak resident %.0f MiB = %.3f x (input + output)\n",
+                    twice.peakResidentBytes / MiB,
+                    twice.peakResidentBytes / double(input.size + input.outputSize));
+    else
+        std::printf("  two Opens, then Save: failed\n");
+}
+
+} // namespace
+
+int main()
+{
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const Settings settings = settingsFromEnvironment();
+    const fs::path here = fs::canonical("/proc/self/exe").parent_path();
+    const Tools tools{here / "probe_open_save", here / "reference_copy"};
+
+    std::printf("Open and Save through the whole program against dd bs=4M conv=fsync "
+                "(QT_QPA_PLATFORM=%s, files in %s)\n",
+                std::getenv("QT_QPA_PLATFORM"), settings.folder.c_str());
+    machine::PrintDescription();
+    const std::vector<Input> inputs = makeInputs(settings);
+    for (const Input& input : inputs) {
+        measure(input, tools, settings);
+        std::fflush(stdout);
+    }
+    for (const Input& input : inputs)
+        fs::remove(input.path);
+    std::printf("\nload average at end: %s\n", machine::LoadAverage().c_str());
+    return 0;
+}

@@ -1,0 +1,96 @@
+// Tarnwick's entry, exactly as the program runs it, with a scripted user in
+// the same process: once the window is shown it clicks Open, chooses <input>,
+// answers every prompt (Yes to every <yes-every>-th, counted from the first;
+// No to the others; 0 for No to all), does that <opens> times, then clicks
+// Save, chooses <output> and closes the window. Prints the number of prompts.
+//   probe_open_save <input> <output> <yes-every> <opens>
+#include "QtForm.h"
+#include "ScriptedUser.h"
+#include "TApplication.h"
+#include "Unit1.h"
+
+#include <QMessageLogContext>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// With TARNWICK_PROBE_TIMELINE set, each step's time on the monotonic clock
+// goes to standard error, to see where a run's time goes.
+void mark(const char* step)
+{
+    static const bool wanted = std::getenv("TARNWICK_PROBE_TIMELINE") != nullptr;
+    if (!wanted)
+        return;
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "%ld.%06ld %s\n", long(now.tv_sec), long(now.tv_nsec / 1000), step);
+}
+
+// The offscreen platform warns about every box it shows; a real window
+// system does not, so neither does the probe.
+void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    mark("main");
+    qInstallMessageHandler(quietOffscreen);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s <input> <output> <yes-every> <opens>\n", argv[0]);
+        return 2;
+    }
+    const QString input = QString::fromLocal8Bit(argv[1]);
+    const QString output = QString::fromLocal8Bit(argv[2]);
+    const int yesEvery = std::atoi(argv[3]);
+    const int opens = std::atoi(argv[4]);
+
+    TApplication application(argv[0]);
+    QStringList fileNames;
+    for (int i = 0; i < opens; ++i)
+        fileNames << input;
+    fileNames << output;
+    ScriptedUser user(fileNames, [yesEvery](int prompt) {
+        return yesEvery > 0 && prompt % yesEvery == 0 ? QMessageBox::Yes : QMessageBox::No;
+    });
+
+    user.OnStep(mark);
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    QWidget* window = QtWidgetOf(*Form1);
+    user.WhenExposed(window, [window, opens] {
+        auto* open = window->findChild<QPushButton*>(QStringLiteral("Button1"));
+        auto* save = window->findChild<QPushButton*>(QStringLiteral("Button2"));
+        mark("window exposed");
+        if (open != nullptr && save != nullptr) {
+            for (int i = 0; i < opens; ++i) {
+                open->click();
+                mark("Open done");
+            }
+            save->click();
+            mark("Save done");
+        }
+        window->close();
+    });
+    const int code = Application->Run();
+    mark("loop ended");
+
+    for (const QString& problem : user.Problems())
+        std::fprintf(stderr, "%s\n", problem.toLocal8Bit().constData());
+    if (!user.Problems().isEmpty() || !user.AllFileNamesUsed())
+        return 1;
+    std::printf("prompts %d\n", user.Prompts());
+    return code;
+}
