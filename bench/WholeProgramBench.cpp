@@ -6,16 +6,19 @@
 // memory against input plus output.
 //
 // Each file comes in two kinds: with no candidate at all, and with evenly
-// spaced candidates of which every hundredth is answered Yes (the others No)
-// by the probe's scripted user, in the program's own process.
+// spaced candidates of which every hundredth is answered Yes (the others No).
+// Tarnwick's prompts are answered by the benchmark's own answer function in
+// the program's process, in place of the box; with candidates it also runs
+// with its real message boxes, answered by the scripted user as they appear.
 //
 //   bench_whole_program
 // Environment: TARNWICK_BENCH_DIR (default: a new folder in the temporary
 // folder), TARNWICK_BENCH_ROUNDS (default 5), TARNWICK_BENCH_SIZES_MIB
-// (default "256,1024"), TARNWICK_BENCH_CANDIDATES (default 100).
+// (default "256,1024"), TARNWICK_BENCH_CANDIDATES (default 1000).
 // The probe runs on QT_QPA_PLATFORM (offscreen unless set).
 #include "ChildRun.h"
 #include "Machine.h"
+#include "QtEnvironment.h"
 #include "Spread.h"
 
 #include <algorithm>
@@ -67,7 +70,7 @@ Settings settingsFromEnvironment()
         fs::create_directories(settings.folder);
     }
     settings.rounds = std::max(5, std::atoi(environment("TARNWICK_BENCH_ROUNDS", "5").c_str()));
-    settings.candidates = std::max(1, std::atoi(environment("TARNWICK_BENCH_CANDIDATES", "100").c_str()));
+    settings.candidates = std::max(1, std::atoi(environment("TARNWICK_BENCH_CANDIDATES", "1000").c_str()));
     std::stringstream sizes(environment("TARNWICK_BENCH_SIZES_MIB", "256,1024"));
     for (std::string item; std::getline(sizes, item, ',');)
         if (const long mib = std::atol(item.c_str()); mib > 0)
@@ -140,11 +143,22 @@ std::vector<Input> makeInputs(const Settings& settings)
     return inputs;
 }
 
-enum Program { Dd, Reference, Tarnwick, ProgramCount };
-const char* const ProgramNames[] = {"dd", "reference", "Tarnwick"};
+// The programs that copy a file; Tarnwick comes as two probes (PromptRoute.h).
+enum class Program { Dd, Reference, Tarnwick, TarnwickBoxes };
+
+const char* nameOf(Program program)
+{
+    switch (program) {
+    case Program::Dd: return "dd";
+    case Program::Reference: return "reference";
+    case Program::Tarnwick: return "Tarnwick";
+    default: return "Tarnwick, real boxes";
+    }
+}
 
 struct Tools {
-    fs::path probe;
+    fs::path probe;          // prompts answered in process
+    fs::path probeWithBoxes; // prompts in real message boxes
     fs::path reference;
 };
 
@@ -152,15 +166,21 @@ std::vector<std::string> commandFor(Program program, const Tools& tools, const I
                                     const fs::path& output, int opens)
 {
     switch (program) {
-    case Dd:
+    case Program::Dd:
         return {"dd", "if=" + input.path.string(), "of=" + output.string(), "bs=4M", "conv=fsync",
                 "status=none"};
-    case Reference:
+    case Program::Reference:
         return {tools.reference.string(), input.path.string(), output.string()};
     default:
-        return {tools.probe.string(), input.path.string(), output.string(),
-                std::to_string(input.yesEvery), std::to_string(opens)};
+        return {(program == Program::Tarnwick ? tools.probe : tools.probeWithBoxes).string(),
+                input.path.string(), output.string(), std::to_string(input.yesEvery),
+                std::to_string(opens)};
     }
+}
+
+bool isTarnwick(Program program)
+{
+    return program == Program::Tarnwick || program == Program::TarnwickBoxes;
 }
 
 // Runs one program on `input` and checks what it wrote; the output is removed
@@ -168,14 +188,14 @@ std::vector<std::string> commandFor(Program program, const Tools& tools, const I
 ChildRun runOnce(Program program, const Tools& tools, const Input& input, const fs::path& folder,
                  int opens = 1)
 {
-    const fs::path output = folder / (std::string("out-") + ProgramNames[program] + ".lub");
+    const fs::path output = folder / "out.lub";
     fs::remove(output);
     ChildRun run = RunChild(commandFor(program, tools, input, output, opens));
     std::error_code error;
-    const std::uint64_t expected = program == Tarnwick ? input.outputSize : input.size;
+    const std::uint64_t expected = isTarnwick(program) ? input.outputSize : input.size;
     const std::uint64_t written = fs::file_size(output, error);
     if (run.succeeded && (error || written != expected)) {
-        std::fprintf(stderr, "%s wrote %llu bytes instead of %llu\n", ProgramNames[program],
+        std::fprintf(stderr, "%s wrote %llu bytes instead of %llu\n", nameOf(program),
                      static_cast<unsigned long long>(written), static_cast<unsigned long long>(expected));
         run.succeeded = false;
     }
@@ -183,52 +203,58 @@ ChildRun runOnce(Program program, const Tools& tools, const Input& input, const 
     return run;
 }
 
+void printLine(const char* label, const char* format, const std::vector<double>& figures,
+               const char* goal = "")
+{
+    std::printf("  %-34s ", label);
+    PrintSpread(format, SpreadOf(figures));
+    std::printf("%s\n", goal);
+}
+
 void measure(const Input& input, const Tools& tools, const Settings& settings)
 {
-    // Once each, untimed: the input and the programs are in the page cache.
-    for (int p = 0; p < ProgramCount; ++p)
-        (void)runOnce(Program(p), tools, input, settings.folder);
+    std::vector<Program> programs{Program::Dd, Program::Reference, Program::Tarnwick};
+    if (input.yesEvery > 0)
+        programs.push_back(Program::TarnwickBoxes);
+    const std::size_t count = programs.size();
 
-    std::array<std::vector<double>, ProgramCount> seconds;
-    std::vector<double> referenceRatio, tarnwickRatio, tarnwickToReference, peakRatio;
+    // Once each, untimed: the input and the programs are in the page cache.
+    for (const Program program : programs)
+        (void)runOnce(program, tools, input, settings.folder);
+
+    std::vector<std::vector<double>> seconds(count), toDd(count);
+    std::vector<double> toReference, peak;
     for (int round = 0; round < settings.rounds; ++round) {
-        std::array<ChildRun, ProgramCount> runs;
-        for (int k = 0; k < ProgramCount; ++k) {
-            const auto program = Program((round + k) % ProgramCount);
-            runs[program] = runOnce(program, tools, input, settings.folder);
-            if (!runs[program].succeeded) {
-                std::printf("%s: %s failed; no figures\n", input.label.c_str(), ProgramNames[program]);
+        std::vector<ChildRun> runs(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t p = (std::size_t(round) + k) % count;
+            runs[p] = runOnce(programs[p], tools, input, settings.folder);
+            if (!runs[p].succeeded) {
+                std::printf("%s: %s failed; no figures\n", input.label.c_str(), nameOf(programs[p]));
                 return;
             }
         }
-        for (int p = 0; p < ProgramCount; ++p)
+        for (std::size_t p = 0; p < count; ++p) {
             seconds[p].push_back(runs[p].seconds);
-        referenceRatio.push_back(runs[Reference].seconds / runs[Dd].seconds);
-        tarnwickRatio.push_back(runs[Tarnwick].seconds / runs[Dd].seconds);
-        tarnwickToReference.push_back(runs[Tarnwick].seconds / runs[Reference].seconds);
-        peakRatio.push_back(runs[Tarnwick].peakResidentBytes / double(input.size + input.outputSize));
+            toDd[p].push_back(runs[p].seconds / runs[0].seconds);
+        }
+        toReference.push_back(runs[2].seconds / runs[1].seconds);
+        peak.push_back(runs[2].peakResidentBytes / double(input.size + input.outputSize));
     }
     // A second Open while the first one's image is still held.
-    const ChildRun twice = runOnce(Tarnwick, tools, input, settings.folder, 2);
+    const ChildRun twice = runOnce(Program::Tarnwick, tools, input, settings.folder, 2);
 
     std::printf("\n%s, %d rounds:\n", input.label.c_str(), settings.rounds);
-    for (int p = 0; p < ProgramCount; ++p) {
-        std::printf("  %-10s seconds ", ProgramNames[p]);
-        PrintSpread("%.3f", SpreadOf(seconds[p]));
-        std::printf("\n");
-    }
-    const double goal = input.yesEvery > 0 ? 1.6 : 1.3;
-    std::printf("  reference / dd  ");
-    PrintSpread("%.2f", SpreadOf(referenceRatio));
-    std::printf("\n  Tarnwick / dd   ");
-    PrintSpread("%.2f", SpreadOf(tarnwickRatio));
-    std::printf("   goal <= %.1f\n  Tarnwick / reference ", goal);
-    PrintSpread("%.2f", SpreadOf(tarnwickToReference));
-    std::printf("\n  Tarnwick peak resident / (input + output) ");
-    PrintSpread("%.3f", SpreadOf(peakRatio));
-    std::printf("   goal <= 1.1\n");
+    for (std::size_t p = 0; p < count; ++p)
+        printLine((std::string(nameOf(programs[p])) + ", seconds").c_str(), "%.3f", seconds[p]);
+    const std::string goal = input.yesEvery > 0 ? "   goal <= 1.6" : "   goal <= 1.3";
+    for (std::size_t p = 1; p < count; ++p)
+        printLine((std::string(nameOf(programs[p])) + " / dd").c_str(), "%.2f", toDd[p],
+                  programs[p] == Program::Tarnwick ? goal.c_str() : "");
+    printLine("Tarnwick / reference", "%.2f", toReference);
+    printLine("Tarnwick peak resident / (in + out)", "%.3f", peak, "   goal <= 1.1");
     if (twice.succeeded)
-        std::printf("  two Opens, then Save: peak resident %.0f MiB = %.3f x (input + output)\n",
+        std::printf("  two Opens, then Save: peak resident %.0f MiB = %.3f x (in + out)\n",
                     twice.peakResidentBytes / MiB,
                     twice.peakResidentBytes / double(input.size + input.outputSize));
     else
@@ -239,11 +265,11 @@ void measure(const Input& input, const Tools& tools, const Settings& settings)
 
 int main()
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    PrepareQtEnvironment();
     const Settings settings = settingsFromEnvironment();
     const fs::path here = fs::canonical("/proc/self/exe").parent_path();
-    const Tools tools{here / "probe_open_save", here / "reference_copy"};
+    const Tools tools{here / "probe_open_save_answering", here / "probe_open_save",
+                      here / "reference_copy"};
 
     std::printf("Open and Save through the whole program against dd bs=4M conv=fsync "
                 "(QT_QPA_PLATFORM=%s, files in %s)\n",

@@ -8,13 +8,19 @@ target_link_libraries(tarnwick_bench_user PUBLIC Qt6::Widgets PRIVATE tarnwick_w
 
 # Open and Save of the whole program, started afresh for each run, against dd
 # and against a minimal reference copy of its own.
-add_executable(probe_open_save whole/ProbeOpenSave.cpp)
-target_link_libraries(probe_open_save PRIVATE tarnwick_app tarnwick_bench_user tarnwick_warnings)
+# The probe comes in two builds: prompts in real boxes, or answered in process.
+add_executable(probe_open_save whole/ProbeOpenSave.cpp whole/PromptRoute.h whole/PromptsInBoxes.cpp)
+add_executable(probe_open_save_answering
+    whole/ProbeOpenSave.cpp whole/PromptRoute.h whole/PromptsAnsweredInProcess.cpp)
+foreach(probe probe_open_save probe_open_save_answering)
+    target_include_directories(${probe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/whole)
+    target_link_libraries(${probe} PRIVATE tarnwick_app tarnwick_bench_user tarnwick_warnings)
+endforeach()
 add_executable(reference_copy whole/ReferenceCopy.cpp)
 target_link_libraries(reference_copy PRIVATE tarnwick_warnings)
 add_executable(bench_whole_program WholeProgramBench.cpp)
 target_link_libraries(bench_whole_program PRIVATE tarnwick_bench_common tarnwick_warnings)
-add_dependencies(bench_whole_program probe_open_save reference_copy)
+add_dependencies(bench_whole_program probe_open_save probe_open_save_answering reference_copy)
 
 # The start-up probes: Tarnwick's entry and a bare window, both ending once shown.
 add_executable(startup_probe_tarnwick startup/ProbeTarnwick.cpp startup/ShownSignal.h)
@@ -30,3 +36,8 @@ endforeach()
 add_executable(bench_startup StartupBench.cpp BenchReport.h)
 target_link_libraries(bench_startup PRIVATE benchmark::benchmark tarnwick_warnings)
 add_dependencies(bench_startup startup_probe_tarnwick startup_probe_bare startup_probe_plain_controls)
+
+# From one prompt's answer to the next prompt shown, against a bare box.
+add_executable(bench_prompt_latency PromptLatencyBench.cpp)
+target_link_libraries(bench_prompt_latency PRIVATE
+    tarnwick_app tarnwick_bench_user tarnwick_bench_common tarnwick_warnings)

@@ -3,7 +3,10 @@
 // answers every prompt (Yes to every <yes-every>-th, counted from the first;
 // No to the others; 0 for No to all), does that <opens> times, then clicks
 // Save, chooses <output> and closes the window. Prints the number of prompts.
+// Built twice: the prompts in real message boxes, or answered in process
+// (see PromptRoute.h).
 //   probe_open_save <input> <output> <yes-every> <opens>
+#include "PromptRoute.h"
 #include "QtForm.h"
 #include "ScriptedUser.h"
 #include "TApplication.h"
@@ -62,9 +65,11 @@ int main(int argc, char* argv[])
     for (int i = 0; i < opens; ++i)
         fileNames << input;
     fileNames << output;
-    ScriptedUser user(fileNames, [yesEvery](int prompt) {
+    const ScriptedUser::Answerer answer = [yesEvery](int prompt) {
         return yesEvery > 0 && prompt % yesEvery == 0 ? QMessageBox::Yes : QMessageBox::No;
-    });
+    };
+    ScriptedUser user(fileNames, answer);
+    RoutePrompts(answer);
 
     user.OnStep(mark);
     Application->Initialize();
@@ -87,10 +92,11 @@ int main(int argc, char* argv[])
     const int code = Application->Run();
     mark("loop ended");
 
-    for (const QString& problem : user.Problems())
+    const QStringList problems = user.Problems() + BoxesNotShown();
+    for (const QString& problem : problems)
         std::fprintf(stderr, "%s\n", problem.toLocal8Bit().constData());
-    if (!user.Problems().isEmpty() || !user.AllFileNamesUsed())
+    if (!problems.isEmpty() || !user.AllFileNamesUsed())
         return 1;
-    std::printf("prompts %d\n", user.Prompts());
+    std::printf("prompts %d\n", user.Prompts() + PromptsAnsweredInProcess());
     return code;
 }
