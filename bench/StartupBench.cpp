@@ -1,14 +1,18 @@
-// Start-up to the window shown: Tarnwick against a bare Qt Widgets window
-// built the same way. Each iteration starts the probe program afresh and
-// times it from the spawn until it reports its window exposed.
-//   bench_startup [--benchmark_repetitions=N]
-// The probes sit beside this binary; the platform is QT_QPA_PLATFORM
-// (offscreen unless set).
+// Start-up to the window shown: Tarnwick against a bare Qt Widgets window and
+// against a plain Qt window with the same controls. Each start spawns the
+// probe program afresh and times it until it reports its window exposed; the
+// three probes take turns in rotating order, round after round, so that a
+// change in the machine's load falls on all of them alike.
+//   bench_startup
+// Environment: TARNWICK_BENCH_ROUNDS (default 30). The probes sit beside this
+// binary; the platform is QT_QPA_PLATFORM (offscreen unless set; xcb needs
+// DISPLAY, e.g. Xvfb).
+#include "Machine.h"
+#include "QtEnvironment.h"
+#include "Spread.h"
 
-#include "BenchReport.h"
-
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,14 +21,14 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
 namespace {
 
-std::filesystem::path probeFolder;
-
-// Seconds from spawning `program` until it writes its "shown" byte.
+// Seconds from spawning `program` until it writes its "shown" byte; -1 when it
+// never does.
 double timeToShown(const std::filesystem::path& program)
 {
     int pipeFds[2];
@@ -51,63 +55,61 @@ double timeToShown(const std::filesystem::path& program)
     return got ? std::chrono::duration<double>(end - start).count() : -1;
 }
 
-void BM_Startup(benchmark::State& state, const char* probe)
-{
-    const auto program = probeFolder / probe;
-    timeToShown(program); // warm the page cache and font caches
-    double total = 0;
-    for (auto _ : state) {
-        const double seconds = timeToShown(program);
-        if (seconds < 0) {
-            state.SkipWithError("the probe did not show its window");
-            return;
-        }
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    state.counters["ms_to_shown"] = total * 1e3 / double(state.iterations());
-}
+struct Probe {
+    const char* label;
+    const char* program;
+};
 
-BENCHMARK_CAPTURE(BM_Startup, Tarnwick, "startup_probe_tarnwick")
-    ->UseManualTime()->Iterations(20)->Repetitions(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Startup, BareQtWindow, "startup_probe_bare")
-    ->UseManualTime()->Iterations(20)->Repetitions(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Startup, PlainQtSameControls, "startup_probe_plain_controls")
-    ->UseManualTime()->Iterations(20)->Repetitions(3)->Unit(benchmark::kMillisecond);
+constexpr std::array<Probe, 3> Probes{{
+    {"Tarnwick", "startup_probe_tarnwick"},
+    {"bare Qt window", "startup_probe_bare"},
+    {"plain Qt window, same controls", "startup_probe_plain_controls"},
+}};
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-        // Qt warns on every start without one; give the probes a private one.
-        static std::string runtime = std::filesystem::temp_directory_path() / "tarnwick-bench-runtime";
-        std::filesystem::create_directories(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    PrepareQtEnvironment();
+    const char* roundsSetting = std::getenv("TARNWICK_BENCH_ROUNDS");
+    const int rounds = std::max(5, roundsSetting != nullptr ? std::atoi(roundsSetting) : 30);
+    const auto folder = std::filesystem::canonical("/proc/self/exe").parent_path();
+
+    std::printf("Start-up to the window shown (QT_QPA_PLATFORM=%s), %d rounds\n",
+                std::getenv("QT_QPA_PLATFORM"), rounds);
+    machine::PrintDescription();
+
+    for (const Probe& probe : Probes) // the page cache and font caches warm
+        (void)timeToShown(folder / probe.program);
+
+    std::array<std::vector<double>, Probes.size()> ms;
+    std::vector<double> toBare, toPlain;
+    for (int round = 0; round < rounds; ++round) {
+        std::array<double, Probes.size()> seconds {};
+        for (std::size_t k = 0; k < Probes.size(); ++k) {
+            const std::size_t p = (std::size_t(round) + k) % Probes.size();
+            seconds[p] = timeToShown(folder / Probes[p].program);
+            if (seconds[p] < 0) {
+                std::printf("%s did not show its window; no figures\n", Probes[p].program);
+                return 1;
+            }
+        }
+        for (std::size_t p = 0; p < Probes.size(); ++p)
+            ms[p].push_back(seconds[p] * 1e3);
+        toBare.push_back(seconds[0] / seconds[1]);
+        toPlain.push_back(seconds[0] / seconds[2]);
     }
-    probeFolder = std::filesystem::canonical("/proc/self/exe").parent_path();
-    benchmark::Initialize(&argc, argv);
-
-    KeepingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    const auto ours = reporter.counter("BM_Startup/Tarnwick/iterations:20/repeats:3/manual_time",
-                                       "ms_to_shown");
-    const auto bare = reporter.counter(
-        "BM_Startup/BareQtWindow/iterations:20/repeats:3/manual_time", "ms_to_shown");
-    const auto plain = reporter.counter(
-        "BM_Startup/PlainQtSameControls/iterations:20/repeats:3/manual_time", "ms_to_shown");
-    if (ours && bare && plain && *bare > 0 && *plain > 0)
-        std::printf("\nstart-up to window shown (%s, medians): Tarnwick %.1f ms; bare Qt window "
-                    "%.1f ms, ratio %.2f (goal <= 1.30); plain Qt window with the same controls "
-                    "%.1f ms, ratio %.2f\n",
-                    std::getenv("QT_QPA_PLATFORM"), *ours, *bare, *ours / *bare, *plain,
-                    *ours / *plain);
-    else
-        std::printf("\nstart-up: a probe gave no figure\n");
-    benchmark::Shutdown();
+    for (std::size_t p = 0; p < Probes.size(); ++p) {
+        std::printf("  %-34s ms ", Probes[p].label);
+        PrintSpread("%.1f", SpreadOf(ms[p]));
+        std::printf("\n");
+    }
+    std::printf("  Tarnwick / bare Qt window, each round  ");
+    PrintSpread("%.2f", SpreadOf(toBare));
+    std::printf("; of the medians %.2f   goal <= 1.3\n", SpreadOf(ms[0]).median / SpreadOf(ms[1]).median);
+    std::printf("  Tarnwick / plain window, same controls ");
+    PrintSpread("%.2f", SpreadOf(toPlain));
+    std::printf("; of the medians %.2f\n", SpreadOf(ms[0]).median / SpreadOf(ms[2]).median);
+    std::printf("load average at end: %s\n", machine::LoadAverage().c_str());
     return 0;
 }

@@ -33,8 +33,8 @@ foreach(probe startup_probe_tarnwick startup_probe_bare startup_probe_plain_cont
     target_link_libraries(${probe} PRIVATE tarnwick_warnings)
 endforeach()
 
-add_executable(bench_startup StartupBench.cpp BenchReport.h)
-target_link_libraries(bench_startup PRIVATE benchmark::benchmark tarnwick_warnings)
+add_executable(bench_startup StartupBench.cpp)
+target_link_libraries(bench_startup PRIVATE tarnwick_bench_common tarnwick_warnings)
 add_dependencies(bench_startup startup_probe_tarnwick startup_probe_bare startup_probe_plain_controls)
 
 # From one prompt's answer to the next prompt shown, against a bare box.

@@ -1,14 +1,67 @@
 #!/usr/bin/env bash
-# Builds the release build and runs every benchmark; each prints its figures
-# and the ratios against its baseline measured in the same run.
+# Builds the release build with the benchmarks and runs every one of them;
+# each prints its figures, the machine it ran on, its load, and the ratios
+# against its baseline measured in the same run. The window benchmarks run on
+# the offscreen platform and on xcb under a private Xvfb.
+#   bash scripts/bench.sh [benchmark ...]    (default: all)
+# BENCH_BUILD_DIR (default build/bench) holds the build; the whole-program
+# benchmark reads TARNWICK_BENCH_DIR, TARNWICK_BENCH_ROUNDS, TARNWICK_BENCH_SIZES_MIB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default --target bench_scan bench_prompts bench_open_save bench_startup
+build=${BENCH_BUILD_DIR:-build/bench}
+all=(bench_scan bench_prompts bench_whole_program bench_startup bench_prompt_latency)
+selected=("$@")
+[ ${#selected[@]} -gt 0 ] || selected=("${all[@]}")
 
-for bench in bench_scan bench_prompts bench_open_save bench_startup; do
-    echo "== $bench =="
-    "build/default/bench/$bench"
+bash scripts/install-deps.sh
+cmake --preset default -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_BENCH=ON >/dev/null
+cmake --build "$build" -j2 --target "${selected[@]}"
+
+# A private X server for the xcb runs, stopped again whichever way this ends.
+xvfb_pid=
+stop_xvfb() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi; }
+trap stop_xvfb EXIT
+start_xvfb() {
+    local display
+    for display in $(seq 90 140); do
+        [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] && continue
+        Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb_pid=$!
+        for _ in $(seq 50); do
+            if DISPLAY=":$display" xdpyinfo >/dev/null 2>&1; then
+                export DISPLAY=":$display"
+                return 0
+            fi
+            sleep 0.1
+        done
+        stop_xvfb
+        xvfb_pid=
+    done
+    echo "no X display for the xcb runs" >&2
+    return 1
+}
+
+run() {
+    echo
+    echo "== $* =="
+    echo "$(date -u '+%Y-%m-%d %H:%M UTC'), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+    "$@"
+}
+
+for bench in "${selected[@]}"; do
+    program="$build/bench/$bench"
+    case "$bench" in
+    bench_scan | bench_prompts)
+        run "$program" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true ;;
+    bench_whole_program)
+        QT_QPA_PLATFORM=offscreen run "$program" ;;
+    bench_startup | bench_prompt_latency)
+        QT_QPA_PLATFORM=offscreen run "$program"
+        if [ -z "$xvfb_pid" ]; then start_xvfb; fi
+        QT_QPA_PLATFORM=xcb run "$program" ;;
+    *)
+        echo "unknown benchmark $bench" >&2
+        exit 2 ;;
+    esac
 done
