@@ -261,6 +261,30 @@ void measure(const Input& input, const Tools& tools, const Settings& settings)
         std::printf("  two Opens, then Save: failed\n");
 }
 
+// What does not grow with the file: start-up, the two file dialogs, the safe
+// save's syncs and the exit, seen with a file of one byte.
+void measureFixedCost(const Tools& tools, const Settings& settings)
+{
+    Input tiny{"1 byte", settings.folder / "tiny.lub", 1, 0, 1};
+    if (!writeInput(tiny, 1))
+        return;
+    std::vector<double> dd, tarnwick;
+    (void)runOnce(Program::Tarnwick, tools, tiny, settings.folder);
+    for (int round = 0; round < settings.rounds; ++round) {
+        for (int k = 0; k < 2; ++k) {
+            const bool ours = (round + k) % 2 == 0;
+            const ChildRun run = runOnce(ours ? Program::Tarnwick : Program::Dd, tools, tiny, settings.folder);
+            if (!run.succeeded)
+                return;
+            (ours ? tarnwick : dd).push_back(run.seconds);
+        }
+    }
+    std::printf("\n1-byte file (what does not grow with the file), %d rounds:\n", settings.rounds);
+    printLine("dd, seconds", "%.3f", dd);
+    printLine("Tarnwick, seconds", "%.3f", tarnwick);
+    fs::remove(tiny.path);
+}
+
 } // namespace
 
 int main()
@@ -275,6 +299,7 @@ int main()
                 "(QT_QPA_PLATFORM=%s, files in %s)\n",
                 std::getenv("QT_QPA_PLATFORM"), settings.folder.c_str());
     machine::PrintDescription();
+    measureFixedCost(tools, settings);
     const std::vector<Input> inputs = makeInputs(settings);
     for (const Input& input : inputs) {
         measure(input, tools, settings);
