@@ -176,7 +176,9 @@ void BM_Memcpy(benchmark::State& state)
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanTakingInput)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// A fixed count: each iteration makes its untimed 256 MiB input copy, and with
+// ThresholdMax the timed part is so short that an estimated count would be huge.
+BENCHMARK(BM_ScanTakingInput)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bytewise)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void PrintRatios(const KeepingReporter& kept)
@@ -199,7 +201,7 @@ void PrintRatios(const KeepingReporter& kept)
             std::printf("   scan/bytewise %.1fx (goal >= 5x; bytewise %.0f MiB/s)",
                         *scan / *bytewise, *bytewise / (1 << 20));
         std::printf("\n");
-        const auto taking = rate((std::string("BM_ScanTakingInput") += arg).c_str());
+        const auto taking = rate((std::string("BM_ScanTakingInput") += arg).append("/iterations:20").c_str());
         if (taking && memcpyRate && bytewise)
             std::printf("  %-12s as Open   %8.0f MiB/s   scan/memcpy %.2f   scan/bytewise %.1fx\n",
                         LabelFor(which), *taking / (1 << 20), *taking / *memcpyRate,
