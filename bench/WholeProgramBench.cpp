@@ -143,8 +143,11 @@ std::vector<Input> makeInputs(const Settings& settings)
     return inputs;
 }
 
-// The programs that copy a file; Tarnwick comes as two probes (PromptRoute.h).
-enum class Program { Dd, Reference, Tarnwick, TarnwickBoxes };
+// The programs that copy a file. Tarnwick comes as several probes: prompts
+// answered in process or in real boxes (PromptRoute.h), and its buffers on
+// 4 KiB pages instead of huge pages (SmallPageBuffers.cpp), as does the
+// reference, to weigh the huge-page design on this machine.
+enum class Program { Dd, Reference, Tarnwick, ReferenceSmallPages, TarnwickSmallPages, TarnwickBoxes };
 
 const char* nameOf(Program program)
 {
@@ -152,13 +155,16 @@ const char* nameOf(Program program)
     case Program::Dd: return "dd";
     case Program::Reference: return "reference";
     case Program::Tarnwick: return "Tarnwick";
+    case Program::ReferenceSmallPages: return "reference, 4 KiB pages";
+    case Program::TarnwickSmallPages: return "Tarnwick, 4 KiB pages";
     default: return "Tarnwick, real boxes";
     }
 }
 
 struct Tools {
-    fs::path probe;          // prompts answered in process
-    fs::path probeWithBoxes; // prompts in real message boxes
+    fs::path probe;           // prompts answered in process
+    fs::path probeWithBoxes;  // prompts in real message boxes
+    fs::path probeSmallPages; // prompts answered in process, buffers on 4 KiB pages
     fs::path reference;
 };
 
@@ -171,16 +177,22 @@ std::vector<std::string> commandFor(Program program, const Tools& tools, const I
                 "status=none"};
     case Program::Reference:
         return {tools.reference.string(), input.path.string(), output.string()};
-    default:
-        return {(program == Program::Tarnwick ? tools.probe : tools.probeWithBoxes).string(),
-                input.path.string(), output.string(), std::to_string(input.yesEvery),
+    case Program::ReferenceSmallPages:
+        return {tools.reference.string(), input.path.string(), output.string(), "small-pages"};
+    default: {
+        const fs::path& probe = program == Program::Tarnwick             ? tools.probe
+                                : program == Program::TarnwickSmallPages ? tools.probeSmallPages
+                                                                         : tools.probeWithBoxes;
+        return {probe.string(), input.path.string(), output.string(), std::to_string(input.yesEvery),
                 std::to_string(opens)};
+    }
     }
 }
 
 bool isTarnwick(Program program)
 {
-    return program == Program::Tarnwick || program == Program::TarnwickBoxes;
+    return program == Program::Tarnwick || program == Program::TarnwickSmallPages
+        || program == Program::TarnwickBoxes;
 }
 
 // Runs one program on `input` and checks what it wrote; the output is removed
@@ -213,7 +225,8 @@ void printLine(const char* label, const char* format, const std::vector<double>&
 
 void measure(const Input& input, const Tools& tools, const Settings& settings)
 {
-    std::vector<Program> programs{Program::Dd, Program::Reference, Program::Tarnwick};
+    std::vector<Program> programs{Program::Dd, Program::Reference, Program::Tarnwick,
+                                  Program::ReferenceSmallPages, Program::TarnwickSmallPages};
     if (input.yesEvery > 0)
         programs.push_back(Program::TarnwickBoxes);
     const std::size_t count = programs.size();
@@ -223,7 +236,7 @@ void measure(const Input& input, const Tools& tools, const Settings& settings)
         (void)runOnce(program, tools, input, settings.folder);
 
     std::vector<std::vector<double>> seconds(count), toDd(count);
-    std::vector<double> toReference, peak;
+    std::vector<double> toReference, toReferenceSmall, peak;
     for (int round = 0; round < settings.rounds; ++round) {
         std::vector<ChildRun> runs(count);
         for (std::size_t k = 0; k < count; ++k) {
@@ -239,6 +252,7 @@ void measure(const Input& input, const Tools& tools, const Settings& settings)
             toDd[p].push_back(runs[p].seconds / runs[0].seconds);
         }
         toReference.push_back(runs[2].seconds / runs[1].seconds);
+        toReferenceSmall.push_back(runs[4].seconds / runs[3].seconds);
         peak.push_back(runs[2].peakResidentBytes / double(input.size + input.outputSize));
     }
     // A second Open while the first one's image is still held.
@@ -252,6 +266,7 @@ void measure(const Input& input, const Tools& tools, const Settings& settings)
         printLine((std::string(nameOf(programs[p])) + " / dd").c_str(), "%.2f", toDd[p],
                   programs[p] == Program::Tarnwick ? goal.c_str() : "");
     printLine("Tarnwick / reference", "%.2f", toReference);
+    printLine("same, both on 4 KiB pages", "%.2f", toReferenceSmall);
     printLine("Tarnwick peak resident / (in + out)", "%.3f", peak, "   goal <= 1.1");
     if (twice.succeeded)
         std::printf("  two Opens, then Save: peak resident %.0f MiB = %.3f x (in + out)\n",
@@ -293,7 +308,7 @@ int main()
     const Settings settings = settingsFromEnvironment();
     const fs::path here = fs::canonical("/proc/self/exe").parent_path();
     const Tools tools{here / "probe_open_save_answering", here / "probe_open_save",
-                      here / "reference_copy"};
+                      here / "probe_open_save_small_pages", here / "reference_copy"};
 
     std::printf("Open and Save through the whole program against dd bs=4M conv=fsync "
                 "(QT_QPA_PLATFORM=%s, files in %s)\n",

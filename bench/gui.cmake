@@ -8,11 +8,15 @@ target_link_libraries(tarnwick_bench_user PUBLIC Qt6::Widgets PRIVATE tarnwick_w
 
 # Open and Save of the whole program, started afresh for each run, against dd
 # and against a minimal reference copy of its own.
-# The probe comes in two builds: prompts in real boxes, or answered in process.
+# The probe comes in three builds: prompts in real boxes, or answered in
+# process; and the latter once more with its buffers on 4 KiB pages.
 add_executable(probe_open_save whole/ProbeOpenSave.cpp whole/PromptRoute.h whole/PromptsInBoxes.cpp)
 add_executable(probe_open_save_answering
     whole/ProbeOpenSave.cpp whole/PromptRoute.h whole/PromptsAnsweredInProcess.cpp)
-foreach(probe probe_open_save probe_open_save_answering)
+add_executable(probe_open_save_small_pages
+    whole/ProbeOpenSave.cpp whole/PromptRoute.h whole/PromptsAnsweredInProcess.cpp
+    whole/SmallPageBuffers.cpp)
+foreach(probe probe_open_save probe_open_save_answering probe_open_save_small_pages)
     target_include_directories(${probe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/whole)
     target_link_libraries(${probe} PRIVATE tarnwick_app tarnwick_bench_user tarnwick_warnings)
 endforeach()
@@ -20,7 +24,8 @@ add_executable(reference_copy whole/ReferenceCopy.cpp)
 target_link_libraries(reference_copy PRIVATE tarnwick_warnings)
 add_executable(bench_whole_program WholeProgramBench.cpp)
 target_link_libraries(bench_whole_program PRIVATE tarnwick_bench_common tarnwick_warnings)
-add_dependencies(bench_whole_program probe_open_save probe_open_save_answering reference_copy)
+add_dependencies(bench_whole_program
+    probe_open_save probe_open_save_answering probe_open_save_small_pages reference_copy)
 
 # The start-up probes: Tarnwick's entry and a bare window, both ending once shown.
 add_executable(startup_probe_tarnwick startup/ProbeTarnwick.cpp startup/ShownSignal.h)

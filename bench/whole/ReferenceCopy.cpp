@@ -1,11 +1,13 @@
 // What the machine can do for Open and Save: read the file into a fresh
 // buffer on transparent huge pages (2 MiB aligned, advised, not zero-filled),
-// write it to a new file and fsync that. Nothing of Tarnwick is used.
-//   reference_copy <input> <output>
+// write it to a new file and fsync that. Nothing of Tarnwick is used. With
+// "small-pages", the buffer is advised against huge pages instead.
+//   reference_copy <input> <output> [small-pages]
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -15,7 +17,7 @@ namespace {
 
 constexpr std::size_t HugePage = std::size_t{2} << 20;
 
-std::uint8_t* hugePageBuffer(std::size_t size)
+std::uint8_t* freshBuffer(std::size_t size, bool hugePages)
 {
     const std::size_t length = (size + HugePage - 1) / HugePage * HugePage;
     void* mapped = ::mmap(nullptr, length + HugePage, PROT_READ | PROT_WRITE,
@@ -25,7 +27,7 @@ std::uint8_t* hugePageBuffer(std::size_t size)
     const auto start = reinterpret_cast<std::uintptr_t>(mapped);
     const std::uintptr_t aligned = (start + HugePage - 1) / HugePage * HugePage;
     auto* buffer = reinterpret_cast<std::uint8_t*>(aligned);
-    (void)::madvise(buffer, length, MADV_HUGEPAGE);
+    (void)::madvise(buffer, length, hugePages ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
     return buffer;
 }
 
@@ -61,8 +63,9 @@ bool writeAll(int fd, const std::uint8_t* buffer, std::size_t size)
 
 int main(int argc, char* argv[])
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <input> <output>\n", argv[0]);
+    const bool smallPages = argc == 4 && std::strcmp(argv[3], "small-pages") == 0;
+    if (argc != 3 && !smallPages) {
+        std::fprintf(stderr, "usage: %s <input> <output> [small-pages]\n", argv[0]);
         return 2;
     }
     const int in = ::open(argv[1], O_RDONLY | O_CLOEXEC);
@@ -70,7 +73,7 @@ int main(int argc, char* argv[])
     if (in < 0 || ::fstat(in, &info) != 0)
         return 1;
     const auto size = std::size_t(info.st_size);
-    std::uint8_t* buffer = hugePageBuffer(size);
+    std::uint8_t* buffer = freshBuffer(size, !smallPages);
     if (buffer == nullptr || !readAll(in, buffer, size))
         return 1;
     ::close(in);

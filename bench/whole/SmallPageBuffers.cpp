@@ -1,0 +1,29 @@
+// For the probe that weighs the huge-page design: defines ByteBuffer's memory
+// functions, so that the linker leaves core/ByteBuffer.cpp out of the archive.
+// A large block is still a mapping of its own and still not zero-filled, but
+// advised against huge pages: 4 KiB pages, whatever the system's setting.
+#include "ByteBuffer.h"
+
+#include <new>
+#include <sys/mman.h>
+
+void* AllocateBufferMemory(std::size_t size)
+{
+    if (size < LargeBufferBlock)
+        return ::operator new(size);
+    void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        throw std::bad_alloc();
+    (void)::madvise(block, size, MADV_NOHUGEPAGE);
+    return block;
+}
+
+void FreeBufferMemory(void* block, std::size_t size) noexcept
+{
+    if (block == nullptr)
+        return;
+    if (size < LargeBufferBlock)
+        ::operator delete(block);
+    else
+        ::munmap(block, size);
+}
