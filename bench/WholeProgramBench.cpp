@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -45,6 +47,7 @@ constexpr double MiB = 1 << 20;
 
 struct Settings {
     fs::path folder;
+    bool madeFolder = false; // removed again at the end
     int rounds = 5;
     std::vector<std::uint64_t> sizes; // bytes
     int candidates = 100;
@@ -65,6 +68,7 @@ Settings settingsFromEnvironment()
         if (::mkdtemp(pattern.data()) == nullptr)
             std::perror("mkdtemp");
         settings.folder = pattern;
+        settings.madeFolder = true;
     } else {
         settings.folder = dir;
         fs::create_directories(settings.folder);
@@ -276,6 +280,51 @@ void measure(const Input& input, const Tools& tools, const Settings& settings)
         std::printf("  two Opens, then Save: failed\n");
 }
 
+// Milliseconds to fill `size` bytes of memory the process has just mapped,
+// on huge pages or on 4 KiB pages, and to fill the same bytes once more: the
+// price of fresh memory, which every private copy of a file pays and dd,
+// reusing one small buffer, does not.
+struct FillTimes {
+    double fresh = 0;
+    double again = 0;
+};
+
+FillTimes fillFreshMemory(std::size_t size, bool hugePages)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const std::size_t page = std::size_t{2} << 20;
+    void* mapped = ::mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return {};
+    auto* block = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(mapped) + page - 1) / page * page);
+    (void)::madvise(block, size, hugePages ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+    const auto start = Clock::now();
+    std::memset(block, 1, size);
+    const auto filled = Clock::now();
+    std::memset(block, 2, size);
+    const auto again = Clock::now();
+    ::munmap(mapped, size + page);
+    return {ms(filled - start), ms(again - filled)};
+}
+
+void measureFreshMemory(const Settings& settings)
+{
+    const std::size_t size = std::size_t{256} << 20;
+    std::vector<double> huge, small, again;
+    for (int round = 0; round < settings.rounds; ++round) {
+        const FillTimes onHuge = fillFreshMemory(size, true);
+        const FillTimes onSmall = fillFreshMemory(size, false);
+        huge.push_back(onHuge.fresh);
+        small.push_back(onSmall.fresh);
+        again.push_back(onHuge.again);
+    }
+    std::printf("\nFilling 256 MiB of memory, %d rounds:\n", settings.rounds);
+    printLine("fresh, huge pages, ms", "%.0f", huge);
+    printLine("fresh, 4 KiB pages, ms", "%.0f", small);
+    printLine("the same bytes again, ms", "%.0f", again);
+}
+
 // What does not grow with the file: start-up, the two file dialogs, the safe
 // save's syncs and the exit, seen with a file of one byte.
 void measureFixedCost(const Tools& tools, const Settings& settings)
@@ -314,6 +363,7 @@ int main()
                 "(QT_QPA_PLATFORM=%s, files in %s)\n",
                 std::getenv("QT_QPA_PLATFORM"), settings.folder.c_str());
     machine::PrintDescription();
+    measureFreshMemory(settings);
     measureFixedCost(tools, settings);
     const std::vector<Input> inputs = makeInputs(settings);
     for (const Input& input : inputs) {
@@ -322,6 +372,8 @@ int main()
     }
     for (const Input& input : inputs)
         fs::remove(input.path);
+    if (settings.madeFolder)
+        fs::remove(settings.folder);
     std::printf("\nload average at end: %s\n", machine::LoadAverage().c_str());
     return 0;
 }
