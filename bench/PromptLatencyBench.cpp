@@ -5,7 +5,7 @@
 // same way in a loop. Both run in this process, alternating, for several
 // rounds; prints the medians in milliseconds and the ratio of each round.
 //   bench_prompt_latency
-// Environment: TARNWICK_BENCH_ROUNDS (default 5), TARNWICK_BENCH_PROMPTS (per
+// Environment: TARNWICK_BENCH_ROUNDS (default 9), TARNWICK_BENCH_PROMPTS (per
 // round, default 200). The platform is QT_QPA_PLATFORM (offscreen unless
 // set; xcb needs DISPLAY, e.g. Xvfb).
 #include "BuildPrompt.h"
@@ -114,7 +114,7 @@ Intervals bareBoxes(QWidget* window, const std::vector<QString>& texts)
 int main(int argc, char* argv[])
 {
     PrepareQtEnvironment();
-    const int rounds = settingFromEnvironment("TARNWICK_BENCH_ROUNDS", 5, 5);
+    const int rounds = settingFromEnvironment("TARNWICK_BENCH_ROUNDS", 9, 5);
     const int prompts = settingFromEnvironment("TARNWICK_BENCH_PROMPTS", 200, 10);
     (void)argc;
 

@@ -1,9 +1,10 @@
 // Open and Save through the whole program, from its start to its exit, against
 // `dd bs=4M conv=fsync` of the same file and against a minimal reference copy
-// (read into a huge-page buffer, write, fsync), all three in the same run,
-// one after the other in rotating order, for at least five rounds. Prints
-// min, median and max of each ratio to dd, and Tarnwick's peak resident
-// memory against input plus output.
+// (read into a huge-page buffer, write, fsync), all in the same run, one
+// after the other in rotating order, round after round. Prints min, median
+// and max of each ratio to dd, and Tarnwick's peak resident memory against
+// input plus output. Before the files: the price of fresh memory here, and
+// what a 1-byte file costs (what does not grow with the file).
 //
 // Each file comes in two kinds: with no candidate at all, and with evenly
 // spaced candidates of which every hundredth is answered Yes (the others No).
@@ -13,7 +14,7 @@
 //
 //   bench_whole_program
 // Environment: TARNWICK_BENCH_DIR (default: a new folder in the temporary
-// folder), TARNWICK_BENCH_ROUNDS (default 5), TARNWICK_BENCH_SIZES_MIB
+// folder), TARNWICK_BENCH_ROUNDS (default 9, at least 5), TARNWICK_BENCH_SIZES_MIB
 // (default "256,1024"), TARNWICK_BENCH_CANDIDATES (default 1000).
 // The probe runs on QT_QPA_PLATFORM (offscreen unless set).
 #include "ChildRun.h"
@@ -73,7 +74,7 @@ Settings settingsFromEnvironment()
         settings.folder = dir;
         fs::create_directories(settings.folder);
     }
-    settings.rounds = std::max(5, std::atoi(environment("TARNWICK_BENCH_ROUNDS", "5").c_str()));
+    settings.rounds = std::max(5, std::atoi(environment("TARNWICK_BENCH_ROUNDS", "9").c_str()));
     settings.candidates = std::max(1, std::atoi(environment("TARNWICK_BENCH_CANDIDATES", "1000").c_str()));
     std::stringstream sizes(environment("TARNWICK_BENCH_SIZES_MIB", "256,1024"));
     for (std::string item; std::getline(sizes, item, ',');)
