@@ -141,6 +141,7 @@ TEST(WidenConstants, ImageIsAllocatedOnceAtItsExactLength)
 
             const ByteBuffer taken = WidenConstants(buffered(input), -1, yes);
             EXPECT_EQ(toHex(taken), toHex(image)) << "input " << toHex(input);
+            EXPECT_EQ(taken.capacity(), taken.size()) << "input " << toHex(input);
         }
     }
 }
