@@ -8,6 +8,9 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev           # the window toolkit
     libgtest-dev libgmock-dev libbenchmark-dev          # tests and benchmarks
     xvfb xdotool x11-utils                              # the real-window test
+    openbox imagemagick                                 # a framed window and its screenshots
+    weston qt6-wayland                                  # the window on Wayland
+    qt6ct qt6-gtk-platformtheme                         # the prompt under other platform themes
     locales                                             # a decimal-comma locale for tests
 )
 

@@ -16,5 +16,5 @@ void TApplication::Adopt(std::unique_ptr<TForm> form)
 void TApplication::ShowException(const std::exception& error)
 {
     (void)MessageBox(ErrorDisplayText(error.what()), title_,
-                     {MessageButtons::Ok, MessageIcon::Error, false});
+                     {MessageButtons::Ok, MessageIcon::Error, false, ""});
 }

@@ -1,11 +1,19 @@
 #include "QtMessageBox.h"
 
+#include "FixedPitchFont.h"
+
 #include <QDialogButtonBox>
-#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -21,13 +29,54 @@ public:
     }
 };
 
+// A message box whose lines never wrap: it grows to its longest line, or to
+// that of `sizingText` where that is longer, up to the screen's width. Qt's
+// own box wraps text past about 500 pixels.
+class LinesKeptMessageBox : public QMessageBox {
+public:
+    LinesKeptMessageBox(QWidget* owner, bool keepLines, QString sizingText)
+        : QMessageBox(owner), keepLines_(keepLines), sizingText_(std::move(sizingText))
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event); // Qt sizes the box here
+        if (keepLines_)
+            keepLines();
+    }
+
+private:
+    void keepLines()
+    {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (label == nullptr || layout() == nullptr)
+            return;
+        label->setWordWrap(false);
+        layout()->activate();
+        const QFontMetrics metrics(label->font());
+        const int wider = metrics.size(0, sizingText_).width() - metrics.size(0, label->text()).width();
+        int width = std::max(layout()->totalMinimumSize().width() + std::max(wider, 0), this->width());
+        if (const QScreen* shown = screen())
+            width = std::min(width, shown->availableGeometry().width());
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                         : layout()->totalMinimumSize().height();
+        setFixedSize(width, height);
+    }
+
+    bool keepLines_;
+    QString sizingText_;
+};
+
 } // namespace
 
 MessageResult ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
                              const MessageBoxStyle& style)
 {
     AddedOrderStyle buttonOrder; // declared first: it must outlive the box
-    QMessageBox box(owner);
+    const bool keepLines = style.fixedPitch || !style.sizingText.empty();
+    LinesKeptMessageBox box(owner, keepLines, QString::fromStdString(style.sizingText));
     box.setWindowTitle(caption);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
@@ -46,7 +95,7 @@ MessageResult ShowMessageBox(QWidget* owner, const QString& text, const QString&
     }
     if (style.fixedPitch)
         if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-            label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            label->setFont(SystemFixedPitchFont());
 
     switch (box.exec()) {
     case QMessageBox::Yes: return MessageResult::Yes;

@@ -14,8 +14,13 @@
 #include <utility>
 #include <vector>
 
+QSize ClientSizeWithin(QSize outer, QSize frame, QSize client)
+{
+    return (outer - frame).expandedTo(client);
+}
+
 QtFormWidget::QtFormWidget(QPoint topLeft, QSize outer, QSize client)
-    : QWidget(nullptr, Qt::Window), outer_(outer)
+    : QWidget(nullptr, Qt::Window), outer_(outer), client_(client)
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -40,7 +45,7 @@ void QtFormWidget::fitOuterSize()
     if (frame.width() <= 0 && frame.height() <= 0)
         return; // no frame from the window system: keep the designed client area
     fitted_ = true;
-    resize(outer_ - frame);
+    resize(ClientSizeWithin(outer_, frame, client_));
 }
 
 namespace {

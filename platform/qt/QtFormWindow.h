@@ -12,6 +12,12 @@
 
 class TForm;
 
+// The client size that gives a window the designed `outer` size inside a
+// `frame` of that thickness, but never less than the designed `client` area:
+// where the frame is thicker than designed (a title bar that the toolkit draws
+// itself on Wayland), the window grows instead of clipping its controls.
+[[nodiscard]] QSize ClientSizeWithin(QSize outer, QSize frame, QSize client);
+
 // The top-level widget of a form: a sizeable window with minimise and
 // maximise boxes, placed at its designed position with its designed outer
 // size once the window system has told the size of its frame.
@@ -26,6 +32,7 @@ private:
     void fitOuterSize();
 
     QSize outer_;
+    QSize client_;
     bool fitted_ = false;
 };
 
