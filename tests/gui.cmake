@@ -15,7 +15,9 @@ target_link_libraries(tarnwick_gui_test_support PRIVATE tarnwick_warnings)
 
 tarnwick_add_gtest(platform_tests platform
     SOURCES
+        platform/ClientSizeTest.cpp
         platform/MessageBoxTest.cpp
+        platform/PromptLayoutTest.cpp
         platform/ReadWholeFileTest.cpp
         platform/SaveToFileTest.cpp
         platform/TFileDialogTest.cpp
@@ -24,12 +26,15 @@ tarnwick_add_gtest(platform_tests platform
 
 tarnwick_add_gtest(app_tests app
     SOURCES
+        app/DesktopTest.cpp
         app/FaultTableTest.cpp
         app/OpenSaveTest.cpp
         app/PromptBoxTest.cpp
         app/WindowTest.cpp
     LIBS tarnwick_app tarnwick_gui_test_support
     TIMEOUT 120)
+target_compile_definitions(app_tests PRIVATE
+    TARNWICK_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/app/resources")
 
 # The same window under a German locale: the prompt's decimal comma.
 tarnwick_add_gtest(app_locale_tests app

@@ -2,15 +2,15 @@
 
 #include "FixedPitchFont.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QFontMetrics>
+#include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
-#include <QShowEvent>
 
 #include <algorithm>
 #include <utility>
@@ -40,11 +40,14 @@ public:
     }
 
 protected:
-    void showEvent(QShowEvent* event) override
+    // Qt sizes the box, wrapping its text, when it is shown and on every
+    // layout request; the lines are kept after each.
+    bool event(QEvent* event) override
     {
-        QMessageBox::showEvent(event); // Qt sizes the box here
-        if (keepLines_)
+        const bool handled = QMessageBox::event(event);
+        if (keepLines_ && isVisible() && (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest))
             keepLines();
+        return handled;
     }
 
 private:
@@ -54,15 +57,23 @@ private:
         if (label == nullptr || layout() == nullptr)
             return;
         label->setWordWrap(false);
+        if (!sizingText_.isEmpty()) {
+            // Measured as the label itself would show it.
+            QLabel widest(sizingText_);
+            widest.setTextFormat(Qt::PlainText);
+            widest.setFont(label->font());
+            label->setMinimumWidth(widest.minimumSizeHint().width());
+        }
         layout()->activate();
-        const QFontMetrics metrics(label->font());
-        const int wider = metrics.size(0, sizingText_).width() - metrics.size(0, label->text()).width();
-        int width = std::max(layout()->totalMinimumSize().width() + std::max(wider, 0), this->width());
-        if (const QScreen* shown = screen())
-            width = std::min(width, shown->availableGeometry().width());
+        int width = std::max(layout()->totalMinimumSize().width(), this->width());
+        if (const QScreen* shown = screen()) {
+            const int frame = frameGeometry().width() - this->width();
+            width = std::min(width, shown->availableGeometry().width() - frame);
+        }
         const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
                                                          : layout()->totalMinimumSize().height();
         setFixedSize(width, height);
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest); // the size is settled
     }
 
     bool keepLines_;

@@ -16,6 +16,8 @@
 
 QSize ClientSizeWithin(QSize outer, QSize frame, QSize client)
 {
+    if (frame.width() <= 0 && frame.height() <= 0)
+        return client; // no frame from the window system: the client area stands in
     return (outer - frame).expandedTo(client);
 }
 
@@ -43,7 +45,7 @@ void QtFormWidget::fitOuterSize()
 {
     const QSize frame = frameGeometry().size() - geometry().size();
     if (frame.width() <= 0 && frame.height() <= 0)
-        return; // no frame from the window system: keep the designed client area
+        return; // no frame yet, perhaps not before mapping: keep the designed client area
     fitted_ = true;
     resize(ClientSizeWithin(outer_, frame, client_));
 }

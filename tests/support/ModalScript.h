@@ -20,6 +20,9 @@ struct SeenBox {
     Qt::TextFormat textFormat = Qt::AutoText;
     bool fixedPitch = false; // every glyph of its text as wide as the next
     bool applicationModal = false;
+    int width = 0;           // of the box as shown
+    bool linesWhole = false; // every line of its text on one line, none cut
+    bool onScreen = false;   // no wider than the screen
 };
 
 // What a file dialog showed when the script met it.
