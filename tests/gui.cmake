@@ -60,3 +60,11 @@ set_tests_properties(app.FaultTable.PermissionRowsAsAnotherUser app.FaultTable.D
 add_test(NAME e2e.RealWindowOpenAnswerSave
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/real-window.sh $<TARGET_FILE:Tarnwick>)
 set_tests_properties(e2e.RealWindowOpenAnswerSave PROPERTIES TIMEOUT 120 LABELS e2e)
+
+# The window on Wayland (a headless weston), where Qt draws a title bar
+# thicker than the designed frame; skipped where weston cannot start.
+add_test(NAME e2e.WaylandWindowHoldsItsControls
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wayland-window.sh $<TARGET_FILE:app_tests>
+            --gtest_filter=DesktopTest.ClientAreaHoldsEveryControl:DesktopTest.PromptsKeep*:WindowTest.ControlsStandWhereDesigned)
+set_tests_properties(e2e.WaylandWindowHoldsItsControls PROPERTIES
+    TIMEOUT 120 LABELS e2e SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "FAILED")
