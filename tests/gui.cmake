@@ -40,8 +40,31 @@ target_compile_definitions(app_tests PRIVATE
 tarnwick_add_gtest(app_locale_tests app
     SOURCES app/GermanLocaleTest.cpp
     LIBS tarnwick_app tarnwick_gui_test_support
-    ENVIRONMENT "LC_ALL=de_DE.UTF-8;LANG=de_DE.UTF-8"
+    ENVIRONMENT LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8
     TIMEOUT 120)
+
+# The prompts under qt6ct's platform theme, with the settings that desktops
+# give it: a proportional face reported as the fixed font, and a large
+# monospace one.
+foreach(theme IN ITEMS "proportional;DejaVu Sans,9" "large;DejaVu Sans Mono,12")
+    list(GET theme 0 name)
+    list(GET theme 1 font)
+    set(config_home "${CMAKE_CURRENT_BINARY_DIR}/qt6ct-${name}")
+    string(REPLACE "," ";" font_parts "${font}")
+    list(GET font_parts 0 family)
+    list(GET font_parts 1 points)
+    file(WRITE "${config_home}/qt6ct/qt6ct.conf"
+        "[Fonts]\nfixed=\"${family},${points},-1,5,400,0,0,0,0,0,0,0,0,0,0,1\"\n")
+    tarnwick_add_gtest(app_qt6ct_${name}_tests app.qt6ct-${name}
+        SOURCES app/ThemeFontTest.cpp app/PromptBoxTest.cpp app/DesktopTest.cpp
+        LIBS tarnwick_app tarnwick_gui_test_support
+        LABELS app
+        ENVIRONMENT QT_QPA_PLATFORMTHEME=qt6ct "XDG_CONFIG_HOME=${config_home}"
+                    "TARNWICK_REPORTED_FIXED_FONT=${font}"
+        TIMEOUT 120)
+    target_compile_definitions(app_qt6ct_${name}_tests PRIVATE
+        TARNWICK_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/app/resources")
+endforeach()
 
 # Fault rows that need conditions of their own: another user than root (who
 # reads and writes every file), and a disk that fills up.
