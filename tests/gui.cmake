@@ -91,3 +91,10 @@ add_test(NAME e2e.WaylandWindowHoldsItsControls
             --gtest_filter=DesktopTest.ClientAreaHoldsEveryControl:DesktopTest.PromptsKeep*:WindowTest.ControlsStandWhereDesigned)
 set_tests_properties(e2e.WaylandWindowHoldsItsControls PROPERTIES
     TIMEOUT 120 LABELS e2e SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "FAILED")
+
+# The program under openbox (framed: the designed outer size, the controls
+# whole) and with the GTK platform theme's native file dialogs (titled).
+add_test(NAME e2e.DesktopWindowUnderAWindowManager
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop-window.sh $<TARGET_FILE:Tarnwick>)
+set_tests_properties(e2e.DesktopWindowUnderAWindowManager PROPERTIES
+    TIMEOUT 120 LABELS e2e SKIP_RETURN_CODE 77)

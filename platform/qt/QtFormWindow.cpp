@@ -7,6 +7,7 @@
 #include "TForm.h"
 
 #include <QFont>
+#include <QMoveEvent>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -39,6 +40,14 @@ void QtFormWidget::showEvent(QShowEvent* event)
         // The window manager may add its frame only after mapping.
         QTimer::singleShot(0, this, [this] { fitOuterSize(); });
     }
+}
+
+void QtFormWidget::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // A window manager that reparents the window into its frame moves it.
+    if (!fitted_ && outer_.isValid() && isVisible())
+        fitOuterSize();
 }
 
 void QtFormWidget::fitOuterSize()
