@@ -68,8 +68,8 @@ Exception tooLarge(const std::string& path, std::uint64_t size)
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
 {
-    const std::optional<std::wstring> widePath = WideFromUtf8(path);
-    if (!widePath || widePath->empty())
+    const std::optional<std::wstring> widePath = WidePathFromUtf8(path);
+    if (!widePath)
         throw cannotOpen(path);
     // No sharing: a file that another program holds open, for writing above
     // all, is not read while it may change.

@@ -110,8 +110,8 @@ private:
 
 void SaveBytesToFile(const std::string& path, std::span<const std::uint8_t> bytes)
 {
-    const std::optional<std::wstring> widePath = WideFromUtf8(path);
-    if (!widePath || widePath->empty())
+    const std::optional<std::wstring> widePath = WidePathFromUtf8(path);
+    if (!widePath)
         throw cannotCreate(path);
     if (NamesDevice(*widePath)) {
         writeInPlace(*widePath, path, bytes);

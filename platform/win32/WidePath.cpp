@@ -59,6 +59,14 @@ std::string Utf8FromWide(std::wstring_view text)
     return utf8;
 }
 
+std::optional<std::wstring> WidePathFromUtf8(std::string_view path)
+{
+    std::optional<std::wstring> wide = WideFromUtf8(path);
+    if (!wide || wide->empty() || wide->find(L'\0') != std::wstring::npos)
+        return std::nullopt;
+    return wide;
+}
+
 std::wstring FolderOf(std::wstring_view path)
 {
     return std::wstring(path.substr(0, fileNameStart(path)));

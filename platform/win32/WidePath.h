@@ -10,6 +10,10 @@
 // An unpaired surrogate (possible in a Windows name) becomes U+FFFD.
 [[nodiscard]] std::string Utf8FromWide(std::wstring_view text);
 
+// A path for the Win32 API: none for malformed UTF-8, an empty path, or a
+// NUL inside it (the API would stop there and name another file).
+[[nodiscard]] std::optional<std::wstring> WidePathFromUtf8(std::string_view path);
+
 // The folder part of `path` with its final separator, "" for a bare name;
 // a drive ("C:name") counts as folder.
 [[nodiscard]] std::wstring FolderOf(std::wstring_view path);

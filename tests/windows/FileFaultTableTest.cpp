@@ -24,6 +24,9 @@ using Prepare = std::function<Target(const TestFolder&)>;
 
 const Bytes OldBytes = pattern(1000, 7);
 
+// A message as an Exception carries it: up to a NUL in the name.
+std::string message(const std::string& text) { return text.c_str(); }
+
 Target newName(const TestFolder&, std::string path) { return {std::move(path), {}, {}}; }
 
 Target oldFile(const TestFolder& folder, const std::wstring& name)
@@ -96,6 +99,7 @@ const OpenRow OpenRows[] = {
     {"HeldOpenForReading", heldOpen(GENERIC_READ, FILE_SHARE_READ), {}},
     {"MalformedUtf8Name", [](const TestFolder& f) { return newName(f, f.Path(L"") + "\xC3(.lub"); }, {}},
     {"EmptyName", fixed(""), {}},
+    {"NameWithNulInside", [](const TestFolder& f) { return Target{f.Write(L"a", OldBytes) + std::string(1, '\0') + "b", {}, {}}; }, {}},
     {"EmptyFile", fileWith(L"empty.lub", {}), Bytes{}},
     {"TextModeBytes", fileWith(L"text.lub", TextModeBytes), TextModeBytes},
     {"EveryByteValue", fileWith(L"bytes.lub", EveryByteValue()), EveryByteValue()},
@@ -129,7 +133,7 @@ TEST_P(OpenFaults, ReadsOrRefuses)
         EXPECT_TRUE(*outcome.bytes == *row.bytes) << "the bytes differ";
     } else {
         EXPECT_FALSE(outcome.bytes);
-        EXPECT_EQ(outcome.message, "Cannot open file " + target.path);
+        EXPECT_EQ(outcome.message, message("Cannot open file " + target.path));
     }
     EXPECT_EQ(folder.Contents(), before) << Describe(folder.Contents());
 }
@@ -193,6 +197,8 @@ const SaveRow SaveRows[] = {
     {"MalformedUtf8Name", [](const TestFolder& f) { return newName(f, f.Path(L"") + "\xC3(.lub"); }, L"",
      TextModeBytes, Outcome::CannotCreate},
     {"EmptyName", fixed(""), L"", TextModeBytes, Outcome::CannotCreate},
+    {"NameWithNulInside", [](const TestFolder& f) { return Target{f.Write(L"a", OldBytes) + std::string(1, '\0') + "b", {}, {}}; }, L"",
+     TextModeBytes, Outcome::CannotCreate},
     {"NulDevice", fixed("NUL"), L"", TextModeBytes, Outcome::InPlace},
     {"NulDeviceLowerCase", fixed("nul"), L"", TextModeBytes, Outcome::InPlace},
     {"NulDeviceWithExtension", fresh(L"NUL.txt"), L"", TextModeBytes, Outcome::InPlace},
@@ -211,15 +217,15 @@ TEST_P(SaveFaults, ReplacesWholeOrChangesNothing)
         GTEST_SKIP() << target.skip;
     TestFolder::Snapshot expected = folder.Contents();
 
-    const std::string message = SaveOutcomeOf(target.path, row.bytes);
+    const std::string saved = SaveOutcomeOf(target.path, row.bytes);
 
     switch (row.outcome) {
     case Outcome::Replaced:
-        EXPECT_EQ(message, "");
+        EXPECT_EQ(saved, "");
         expected[row.targetName] = {false, row.bytes};
         break;
-    case Outcome::InPlace: EXPECT_EQ(message, ""); break;
-    case Outcome::CannotCreate: EXPECT_EQ(message, "Cannot create file " + target.path); break;
+    case Outcome::InPlace: EXPECT_EQ(saved, ""); break;
+    case Outcome::CannotCreate: EXPECT_EQ(saved, message("Cannot create file " + target.path)); break;
     }
     const TestFolder::Snapshot after = folder.Contents();
     EXPECT_EQ(after, expected) << "expected " << Describe(expected) << "\nfound " << Describe(after);

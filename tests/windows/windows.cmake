@@ -9,4 +9,5 @@ tarnwick_add_gtest(windows_file_tests platform
         windows/FileOutcome.h
         windows/HeldHandle.h
         windows/TestFolder.cpp windows/TestFolder.h
+        windows/WidePathTest.cpp
     LIBS tarnwick_platform_base GTest::gtest_main)
