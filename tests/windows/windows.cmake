@@ -20,7 +20,8 @@ add_executable(windows_file_condition_tests
     windows/FileFaultConditionsTest.cpp
     windows/FileOutcome.h
     windows/TestFolder.cpp windows/TestFolder.h)
-target_link_libraries(windows_file_condition_tests PRIVATE tarnwick_platform_base GTest::gtest_main)
+target_link_libraries(windows_file_condition_tests PRIVATE
+    tarnwick_platform_base GTest::gtest_main tarnwick_warnings)
 target_include_directories(windows_file_condition_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 
 function(tarnwick_add_condition_test name wrapper state filter)
@@ -40,4 +41,5 @@ tarnwick_add_condition_test(platform.WindowsFileFaults.DiskFillsMidWrite run-on-
 # Everything the Windows test run needs, for building it before Tarnwick.exe
 # links.
 add_custom_target(windows_tests DEPENDS
-    core_tests core_exhaustive_tests windows_file_tests windows_file_condition_tests)
+    core_tests core_exhaustive_tests platform_base_tests windows_file_tests
+    windows_file_condition_tests)
