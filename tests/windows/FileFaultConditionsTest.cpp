@@ -142,8 +142,9 @@ TEST_P(AnotherUser, IsRefusedAndChangesNothing)
     const TestFolder::Snapshot after = folder.Contents(row.folder);
     EXPECT_EQ(after.size(), 1u) << Describe(after);
     ASSERT_TRUE(after.contains(row.file)) << Describe(after);
-    if (row.command == Command::Save)
+    if (row.command == Command::Save) {
         EXPECT_TRUE(after.at(row.file).bytes == OldBytes) << "the old file was changed";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AnotherUser, testing::ValuesIn(UserRows),
