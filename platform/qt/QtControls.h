@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <string>
+
 // The controls of a form on Qt: each wraps the widget that its form window owns.
 class QtLabel final : public TLabel {
 public:
