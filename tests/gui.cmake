@@ -98,3 +98,17 @@ add_test(NAME e2e.DesktopWindowUnderAWindowManager
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop-window.sh $<TARGET_FILE:Tarnwick>)
 set_tests_properties(e2e.DesktopWindowUnderAWindowManager PROPERTIES
     TIMEOUT 120 LABELS e2e SKIP_RETURN_CODE 77)
+
+# In a sanitizer build: a leak of ours under Qt's event loop is still reported
+# with the leak suppressions of the sanitize test preset.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
+    add_executable(leak_under_event_loop support/LeakUnderEventLoop.cpp)
+    target_link_libraries(leak_under_event_loop PRIVATE Qt6::Widgets tarnwick_warnings)
+    add_test(NAME platform.LeakCheck.ReportsALeakOfOursUnderTheEventLoop
+        COMMAND leak_under_event_loop)
+    set_tests_properties(platform.LeakCheck.ReportsALeakOfOursUnderTheEventLoop PROPERTIES
+        PASS_REGULAR_EXPRESSION "LeakSanitizer: detected memory leaks.*leakFromAHandler"
+        # Its own ASan options: the report must end the program normally, not abort it.
+        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+        TIMEOUT 60 LABELS platform)
+endif()
