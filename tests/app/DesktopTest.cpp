@@ -21,8 +21,9 @@ TEST_F(DesktopTest, ClientAreaHoldsEveryControl)
     ASSERT_TRUE(QTest::qWaitFor([this] { return window->isVisible(); }));
     QTest::qWait(200); // a frame told only after mapping resizes the window once more
     const QSize frame = window->frameGeometry().size() - window->size();
-    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
         EXPECT_GT(frame.height(), 105 - 78) << "Qt's own title bar, thicker than designed, is what this is about";
+    }
     EXPECT_GE(window->width(), 192);
     EXPECT_GE(window->height(), 78);
     for (QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
