@@ -112,3 +112,8 @@ if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
         TIMEOUT 60 LABELS platform)
 endif()
+
+# The installed desktop entry and its icon at every hicolor size.
+add_test(NAME e2e.InstalledEntryAndIcons
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/installed-entry.sh ${PROJECT_BINARY_DIR})
+set_tests_properties(e2e.InstalledEntryAndIcons PROPERTIES TIMEOUT 60 LABELS e2e)
