@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The program under a window manager (openbox under Xvfb), as desktops show
 # it: the framed window's outer size, its client area holding the controls,
-# and the file dialogs' titles, also with the GTK platform theme's native
-# dialogs. With SCREENSHOTS=<folder> it takes pictures of the framed window
+# the focus after an invalid offset, and the file dialogs' titles, also with
+# the GTK platform theme's native dialogs. With SCREENSHOTS=<folder> it takes pictures of the framed window
 # and of a prompt.
 #   desktop-window.sh <path to Tarnwick>
 set -euo pipefail
@@ -103,6 +103,43 @@ if [ -n "${SCREENSHOTS:-}" ]; then
 fi
 kill "$app_pid"
 
+# After an invalid offset the error box hands the focus back to the offset
+# field with its text selected: the correction typed at once makes the next
+# Open valid. Were the focus on Open, Tab and Enter would press Save instead.
+printf '\x41\x03\x00\x00\xc0\x3f\x42' >"$work/in.lub"
+start "$program"
+main=$(wait_window '^Tarnwick$')
+activate "$main"
+xdotool key Tab Tab        # from Open over Save to the offset field, selecting its text
+xdotool type x
+xdotool key Tab Return     # Open
+dialog=$(wait_window '^Open$')
+activate "$dialog"
+xdotool type --delay 10 "$work/in.lub"
+xdotool key Return
+error=""
+for _ in $(seq 200); do
+    error=$(xdotool search --onlyvisible --name '^Tarnwick$' 2>/dev/null | grep -vx "$main" | tail -n1 || true)
+    [ -n "$error" ] && break
+    sleep 0.05
+done
+[ -n "$error" ] || fail "no error box for the offset 'x'"
+activate "$error"
+xdotool key Return         # OK
+for _ in $(seq 100); do xdotool search --onlyvisible --name '^Tarnwick$' | grep -qx "$error" || break; sleep 0.05; done
+sleep 0.3
+xdotool type 0             # replaces the selected 'x'
+xdotool key Tab Return     # Open again, from the offset field
+wait_window '^Open$' >/dev/null
+dialog=$(wait_window '^Open$')
+activate "$dialog"
+xdotool type --delay 10 "$work/in.lub"
+xdotool key Return
+prompt=$(wait_window '^Replace\?$')
+activate "$prompt"
+xdotool key Escape
+kill "$app_pid"
+
 # The GTK platform theme's native dialogs carry the titles too.
 start env QT_QPA_PLATFORMTHEME=gtk3 "$program"
 main=$(wait_window '^Tarnwick$')
@@ -116,4 +153,4 @@ activate "$main"
 xdotool key Tab Return # Save
 wait_window '^Save As$' >/dev/null
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.log")"
-echo "desktop window: framed $framed; file dialogs titled Open and Save As under the GTK theme"
+echo "desktop window: framed $framed; the offset corrected at once after its error; file dialogs titled Open and Save As under the GTK theme"
