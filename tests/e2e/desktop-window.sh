@@ -33,12 +33,11 @@ for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 
 sleep 1 # openbox announces itself before it manages new windows
 
 wait_window() {
-    for _ in $(seq 600); do
+    for _ in $(seq 300); do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n1 || true)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.05
     done
-    xdotool search --name "$1" 2>/dev/null | while read -r w; do xwininfo -id "$w" | grep -E 'Map State|geometry'; done >&2
     fail "no window named '$1' appeared: $(grep -v dconf "$work/app.log" | grep .)"
 }
 # Left, right, top and bottom of the frame that openbox draws around $1.
