@@ -93,11 +93,13 @@ set_tests_properties(e2e.WaylandWindowHoldsItsControls PROPERTIES
     TIMEOUT 120 LABELS e2e SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "FAILED")
 
 # The program under openbox (framed: the designed outer size, the controls
-# whole) and with the GTK platform theme's native file dialogs (titled).
+# whole; the focus after an invalid offset) and with the GTK platform theme
+# (titled native file dialogs; the prompt's font and layout).
 add_test(NAME e2e.DesktopWindowUnderAWindowManager
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop-window.sh $<TARGET_FILE:Tarnwick>)
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop-window.sh $<TARGET_FILE:Tarnwick>
+            $<TARGET_FILE:platform_tests> --gtest_filter=*FixedPitchFont*:LinesKeptBox.*:MessageBox.FixedPitchText)
 set_tests_properties(e2e.DesktopWindowUnderAWindowManager PROPERTIES
-    TIMEOUT 120 LABELS e2e SKIP_RETURN_CODE 77)
+    TIMEOUT 120 LABELS e2e SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "FAILED")
 
 # In a sanitizer build: a leak of ours under Qt's event loop is still reported
 # with the leak suppressions of the sanitize test preset.

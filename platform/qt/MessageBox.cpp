@@ -11,6 +11,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QSize>
 
 #include <algorithm>
 #include <utility>
@@ -40,20 +41,31 @@ public:
     }
 
 protected:
-    // Qt sizes the box, wrapping its text, when it is shown and on every
-    // layout request; the lines are kept after each.
+    // Qt sizes the box, wrapping its text, when it is shown, on layout
+    // requests, and when the style or font changes (a platform theme may send
+    // its settings after the box is up); the lines are kept after each.
     bool event(QEvent* event) override
     {
         const bool handled = QMessageBox::event(event);
-        if (keepLines_ && isVisible() && (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest))
+        if (keepLines_ && isVisible() && (event->type() == QEvent::Show || !settled()))
             keepLines();
         return handled;
     }
 
 private:
+    [[nodiscard]] QLabel* label() const { return findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); }
+
+    // As keepLines() left it: Qt's sizing may turn wrapping back on, and the
+    // frame is known only once the box is mapped.
+    [[nodiscard]] bool settled() const
+    {
+        const QLabel* text = label();
+        return size() == settled_ && frameWidth() == settledFrame_ && (text == nullptr || !text->wordWrap());
+    }
+
     void keepLines()
     {
-        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QLabel* label = this->label();
         if (label == nullptr || layout() == nullptr)
             return;
         label->setWordWrap(false);
@@ -66,18 +78,23 @@ private:
         }
         layout()->activate();
         int width = std::max(layout()->totalMinimumSize().width(), this->width());
-        if (const QScreen* shown = screen()) {
-            const int frame = frameGeometry().width() - this->width();
-            width = std::min(width, shown->availableGeometry().width() - frame);
-        }
+        if (const QScreen* shown = screen())
+            width = std::min(width, shown->availableGeometry().width() - frameWidth());
         const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
                                                          : layout()->totalMinimumSize().height();
         setFixedSize(width, height);
+        settled_ = size();
+        settledFrame_ = frameWidth();
         QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest); // the size is settled
     }
 
+    // The window system's frame, both sides: known only once the box is mapped.
+    [[nodiscard]] int frameWidth() const { return frameGeometry().width() - width(); }
+
     bool keepLines_;
     QString sizingText_;
+    QSize settled_;
+    int settledFrame_ = 0;
 };
 
 } // namespace

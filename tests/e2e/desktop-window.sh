@@ -2,11 +2,14 @@
 # The program under a window manager (openbox under Xvfb), as desktops show
 # it: the framed window's outer size, its client area holding the controls,
 # the focus after an invalid offset, and the file dialogs' titles, also with
-# the GTK platform theme's native dialogs. With SCREENSHOTS=<folder> it takes pictures of the framed window
-# and of a prompt.
-#   desktop-window.sh <path to Tarnwick>
+# the GTK platform theme's native dialogs. With SCREENSHOTS=<folder> it takes
+# pictures of the framed window and of a prompt.
+# Further arguments are a test binary and its arguments, run in the same
+# place with the GTK theme: the prompt's font and layout there.
+#   desktop-window.sh <path to Tarnwick> [<test binary> <arguments>...]
 set -euo pipefail
 program=$1
+shift
 work=$(mktemp -d)
 chmod 700 "$work"
 pids=()
@@ -152,4 +155,10 @@ activate "$main"
 xdotool key Tab Return # Save
 wait_window '^Save As$' >/dev/null
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.log")"
+kill "$app_pid"
+
+if [ $# -gt 0 ]; then
+    QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=gtk3 "$(dirname "$0")/../support/expect-tests-ran.sh" "$@" 2>&1 \
+        | grep -v dconf || fail "the tests under the GTK theme"
+fi
 echo "desktop window: framed $framed; the offset corrected at once after its error; file dialogs titled Open and Save As under the GTK theme"
