@@ -22,7 +22,7 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 command -v openbox >/dev/null || { echo "SKIPPED: openbox is not installed" >&2; exit 77; }
 
 exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
@@ -31,9 +31,12 @@ unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 xdpyinfo >/dev/null 2>&1 || fail "cannot connect to the X server at $DISPLAY"
 openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+openbox_pid=$!
+pids+=("$openbox_pid")
+for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
 sleep 1 # openbox announces itself before it manages new windows
+kill -0 "$openbox_pid" 2>/dev/null && xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window \
+    || fail "openbox did not start: $(cat "$work/openbox.log")"
 
 wait_window() {
     for _ in $(seq 300); do
@@ -79,6 +82,8 @@ start() {
 # the controls' extent, and never less than that extent.
 start "$program"
 main=$(wait_window '^Tarnwick$')
+[ "$(frame_of "$main")" != "0 0 0 0" ] \
+    || fail "openbox framed no window: $(kill -0 "$openbox_pid" 2>&1 || echo it ended) $(cat "$work/openbox.log")"
 sleep 0.5 # the frame is told after mapping, and the window fitted to it
 eval "$(xdotool getwindowgeometry --shell "$main")"
 framed=$(framed_geometry "$main")
