@@ -162,8 +162,12 @@ wait_window '^Save As$' >/dev/null
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.log")"
 kill "$app_pid"
 
+# In a sanitizer build: GTK keeps objects of its own to the end, allocated by
+# glib without frame pointers; leaks of ours are checked by the same tests on
+# the offscreen platform.
 if [ $# -gt 0 ]; then
-    QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=gtk3 "$(dirname "$0")/../support/expect-tests-ran.sh" "$@" 2>&1 \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=gtk3 \
+        "$(dirname "$0")/../support/expect-tests-ran.sh" "$@" 2>&1 \
         | grep -v dconf || fail "the tests under the GTK theme"
 fi
 echo "desktop window: framed $framed; the offset corrected at once after its error; file dialogs titled Open and Save As under the GTK theme"

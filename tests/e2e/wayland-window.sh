@@ -33,5 +33,9 @@ done
 [ -S "$work/$socket" ] || skip "weston did not start: $(tail -n 3 "$work/weston.log")"
 
 export WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland
+# In a sanitizer build: libwayland-client keeps objects of its own to the end
+# and has no frame pointers to tell them apart; leaks of ours are checked by
+# the same tests on the offscreen platform.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 unset DISPLAY
 "$(dirname "$0")/../support/expect-tests-ran.sh" "$@"
