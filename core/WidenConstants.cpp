@@ -4,8 +4,10 @@
 #include "NumberTag.h"
 #include "SingleToDouble.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 

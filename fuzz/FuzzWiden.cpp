@@ -17,6 +17,7 @@
 #include "WidenConstants.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>

@@ -5,10 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default --target bench_scan bench_prompts bench_open_save bench_startup
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target bench_scan bench_prompts bench_open_save bench_startup
 
 for bench in bench_scan bench_prompts bench_open_save bench_startup; do
     echo "== $bench =="
-    "build/default/bench/$bench"
+    "build/bench/bench/$bench"
 done

@@ -11,15 +11,13 @@ set_target_properties(tarnwick_gui_test_support PROPERTIES AUTOMOC ON)
 target_include_directories(tarnwick_gui_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
 target_link_libraries(tarnwick_gui_test_support PUBLIC
     tarnwick_platform Qt6::Widgets Qt6::Test GTest::gtest)
-target_compile_options(tarnwick_gui_test_support PRIVATE ${TARNWICK_WARNINGS})
+target_link_libraries(tarnwick_gui_test_support PRIVATE tarnwick_warnings)
 
 tarnwick_add_gtest(platform_tests platform
     SOURCES
-        platform/ApplicationTitleTest.cpp
         platform/MessageBoxTest.cpp
         platform/ReadWholeFileTest.cpp
         platform/SaveToFileTest.cpp
-        platform/StrToIntTest.cpp
         platform/TFileDialogTest.cpp
     LIBS tarnwick_gui_test_support
     TIMEOUT 120)
@@ -43,10 +41,12 @@ tarnwick_add_gtest(app_locale_tests app
 # Fault rows that need conditions of their own: another user than root (who
 # reads and writes every file), and a disk that fills up.
 add_test(NAME app.FaultTable.PermissionRowsAsAnotherUser
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/support/run-as-nobody.sh $<TARGET_FILE:app_tests>
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/support/run-as-nobody.sh
+            ${CMAKE_CURRENT_SOURCE_DIR}/support/expect-tests-ran.sh $<TARGET_FILE:app_tests>
             --gtest_filter=*OpenUnreadable:*SaveIntoReadOnlyFolder)
 add_test(NAME app.FaultTable.DiskFillsMidWrite
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/support/run-on-small-disk.sh $<TARGET_FILE:app_tests>
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/support/run-on-small-disk.sh
+            ${CMAKE_CURRENT_SOURCE_DIR}/support/expect-tests-ran.sh $<TARGET_FILE:app_tests>
             --gtest_filter=*SaveDiskFillsMidWrite)
 set_tests_properties(app.FaultTable.PermissionRowsAsAnotherUser app.FaultTable.DiskFillsMidWrite
     PROPERTIES TIMEOUT 120 LABELS app FAIL_REGULAR_EXPRESSION "FAILED")

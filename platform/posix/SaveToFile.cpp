@@ -203,6 +203,10 @@ void SaveBytesToFile(const std::string& path, std::span<const std::uint8_t> byte
             writeInPlace(path, bytes);
             return;
         }
+        // A file the user may not write is not replaced behind its back,
+        // even where the folder would allow the rename.
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+            throw cannotCreate(path);
         try {
             writeAtomically(resolveLink(path), &info, bytes);
         } catch (const Exception& error) {

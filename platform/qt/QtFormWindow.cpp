@@ -132,7 +132,7 @@ void QtFormWindow::SetOnClick(const std::string& name, std::function<void()> han
     if (button == nullptr)
         throw Exception("The control " + name + " has no click event");
     // The guard runs inside the slot: an error never unwinds through Qt.
-    QObject::connect(button->Widget(), &QPushButton::clicked, widget_.get(),
+    QObject::connect(button->Native(), &QPushButton::clicked, widget_.get(),
                      [handler = std::move(handler)] { DispatchEvent(handler); });
 }
 

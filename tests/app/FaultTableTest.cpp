@@ -4,6 +4,7 @@
 #include "WindowFixture.h"
 
 #include "ApplicationTitle.h"
+#include "QtForm.h"
 #include "ReadWholeFile.h"
 #include "ScopedFileSizeLimit.h"
 #include "TApplication.h"
@@ -219,7 +220,7 @@ const FaultRow faultRows[] = {
     {"OpenFileShrinkingBeforeItsRead", Command::Open,
      [](FaultContext& c) {
          const QString path = c.folder.write("shrinks.lub", Bytes(100, 0x42));
-         SetBeforeReadHookForTesting([](const QString& p) { QFile::resize(p, 40); });
+         SetBeforeReadHookForTesting([](const std::string& p) { QFile::resize(QString::fromStdString(p), 40); });
          c.imageAfter = Bytes(40, 0x42);
          return path;
      },
@@ -227,7 +228,8 @@ const FaultRow faultRows[] = {
     {"OpenFileGrowingBeforeItsRead", Command::Open,
      [](FaultContext& c) {
          const QString path = c.folder.write("grows.lub", Bytes(10, 0x42));
-         SetBeforeReadHookForTesting([](const QString& p) {
+         SetBeforeReadHookForTesting([](const std::string& name) {
+             const QString p = QString::fromStdString(name);
              QFile file(p);
              if (file.open(QIODevice::Append))
                  file.write(QByteArray(3000, 'C'));
@@ -271,9 +273,13 @@ const FaultRow faultRows[] = {
     {"SaveDiskFillsMidWrite", Command::Save,
      [](FaultContext& c) {
          // Set by the CTest entry that runs this row on a 32 KiB tmpfs of its own.
+         // The small disk is a fresh tmpfs that its CTest entry mounts for
+         // this row alone; anywhere else the row writes nothing and skips.
          const QString smallDisk = qEnvironmentVariable("TARNWICK_SMALL_DISK");
-         if (smallDisk.isEmpty())
+         if (smallDisk.isEmpty()) {
              c.skipReason = "runs in its own CTest entry on a small tmpfs";
+             return c.folder.path("target.lub");
+         }
          QFile old(smallDisk + QStringLiteral("/target.lub"));
          if (old.open(QIODevice::WriteOnly))
              old.write(reinterpret_cast<const char*>(OldTarget.data()), qint64(OldTarget.size()));
@@ -342,10 +348,10 @@ TEST_P(FaultTable, ShowsTheErrorAndLosesNothing)
         QString message = QString::fromUtf8(row.message);
         if (message.contains(QLatin1String("%1")))
             message = message.arg(path);
-        EXPECT_EQ(box.text, ErrorDisplayText(message));
+        EXPECT_EQ(box.text, QString::fromStdString(ErrorDisplayText(message.toStdString())));
         EXPECT_EQ(box.icon, QMessageBox::Critical);
         EXPECT_EQ(box.buttons, QStringList{QStringLiteral("OK")});
-        EXPECT_EQ(box.title, Application->Title());
+        EXPECT_EQ(box.title, QString::fromStdString(Application->Title()));
         EXPECT_EQ(box.textFormat, Qt::PlainText);
     } else {
         EXPECT_TRUE(script.boxes().empty());
@@ -370,8 +376,9 @@ TEST(ErrorDisplay, WindowStaysUsableAfterAnError)
 {
     TempFolder folder;
     TForm1 form;
-    form.show();
-    auto* open = form.findChild<QPushButton*>(QStringLiteral("Button1"));
+    QWidget* window = QtWidgetOf(form);
+    window->show();
+    auto* open = window->findChild<QPushButton*>(QStringLiteral("Button1"));
     ModalScript failing;
     failing.chooseFile(folder.path("missing.lub")).press(QMessageBox::Ok);
     failing.run([open] { QTest::mouseClick(open, Qt::LeftButton); });

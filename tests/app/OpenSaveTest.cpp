@@ -134,8 +134,8 @@ TEST_F(OpenSaveTest, ClosingWithAnUnsavedImageAsksNothing)
 {
     openWith(folder.write("in.lub", hexBytes("41 03 00 00 C0 3F 42")), {Yes});
     ModalScript none;
-    none.run([this] { EXPECT_TRUE(form->close()); });
-    EXPECT_FALSE(form->isVisible());
+    none.run([this] { EXPECT_TRUE(window->close()); });
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(OpenSaveTest, LargeFileRoundTrips)

@@ -2,6 +2,7 @@
 
 #include "Bytes.h"
 #include "ModalScript.h"
+#include "QtForm.h"
 #include "TempFolder.h"
 #include "Unit1.h"
 
@@ -19,19 +20,25 @@ protected:
     void SetUp() override
     {
         form = std::make_unique<TForm1>();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        window = QtWidgetOf(*form);
+        ASSERT_NE(window, nullptr);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
 
-    void TearDown() override { form.reset(); }
+    void TearDown() override
+    {
+        window = nullptr;
+        form.reset();
+    }
 
     QPushButton* button(const char* name) const
     {
-        auto* found = form->findChild<QPushButton*>(QString::fromLatin1(name));
+        auto* found = window->findChild<QPushButton*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    QLineEdit* offsetField() const { return form->findChild<QLineEdit*>(QStringLiteral("Edit1")); }
+    QLineEdit* offsetField() const { return window->findChild<QLineEdit*>(QStringLiteral("Edit1")); }
 
     // Clicks a button as the user does, so that errors take the application's path.
     void click(const char* name, ModalScript& script) const
@@ -66,5 +73,6 @@ protected:
     }
 
     std::unique_ptr<TForm1> form;
+    QWidget* window = nullptr; // the form's Qt window
     TempFolder folder;
 };

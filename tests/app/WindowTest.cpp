@@ -25,7 +25,7 @@ TEST_F(WindowTest, ControlsStandWhereDesigned)
         {"Edit1", "QLineEdit", {64, 16, 121, 21}, "0"},
     };
     for (const auto& c : controls) {
-        auto* widget = form->findChild<QWidget*>(QString::fromLatin1(c.name));
+        auto* widget = window->findChild<QWidget*>(QString::fromLatin1(c.name));
         ASSERT_NE(widget, nullptr) << c.name;
         EXPECT_STREQ(widget->metaObject()->className(), c.kind) << c.name;
         EXPECT_EQ(widget->geometry(), c.geometry) << c.name;
@@ -33,7 +33,7 @@ TEST_F(WindowTest, ControlsStandWhereDesigned)
     }
 
     // The label keeps its place and grows to its text where the stand-in font is wider.
-    auto* label = form->findChild<QLabel*>(QStringLiteral("Label1"));
+    auto* label = window->findChild<QLabel*>(QStringLiteral("Label1"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("Off:"));
     EXPECT_EQ(label->pos(), QPoint(37, 20));
@@ -45,22 +45,22 @@ TEST_F(WindowTest, ControlsStandWhereDesigned)
 
 TEST_F(WindowTest, FrameAndPlacement)
 {
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tarnwick"));
-    EXPECT_EQ(form->objectName(), QStringLiteral("Form1"));
-    const Qt::WindowFlags flags = form->windowFlags();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tarnwick"));
+    EXPECT_EQ(window->objectName(), QStringLiteral("Form1"));
+    const Qt::WindowFlags flags = window->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
     EXPECT_FALSE(flags & Qt::MSWindowsFixedSizeDialogHint);
-    EXPECT_NE(form->minimumSize(), form->maximumSize()) << "the frame must be sizeable";
-    EXPECT_EQ(form->findChild<QMenuBar*>(), nullptr);
+    EXPECT_NE(window->minimumSize(), window->maximumSize()) << "the frame must be sizeable";
+    EXPECT_EQ(window->findChild<QMenuBar*>(), nullptr);
 
-    EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(320, 246));
-    const QSize frame = form->frameGeometry().size() - form->size();
+    EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(320, 246));
+    const QSize frame = window->frameGeometry().size() - window->size();
     if (frame.width() > 0 || frame.height() > 0)
-        EXPECT_EQ(form->frameGeometry().size(), QSize(200, 105));
+        EXPECT_EQ(window->frameGeometry().size(), QSize(200, 105));
     else
-        EXPECT_EQ(form->size(), QSize(192, 78)) << "no frame here: the client area stands in";
+        EXPECT_EQ(window->size(), QSize(192, 78)) << "no frame here: the client area stands in";
 }
 
 TEST_F(WindowTest, TabOrderStartsAtOpen)
@@ -85,7 +85,7 @@ TEST_F(WindowTest, EnterOnTheFocusedButtonClicksIt)
 
 TEST_F(WindowTest, FontAsksForTheClassicSansAtEightPoints)
 {
-    const QFont font = form->font();
+    const QFont font = window->font();
     EXPECT_EQ(font.family(), QStringLiteral("MS Sans Serif"));
     EXPECT_EQ(font.pointSize(), 8);
     EXPECT_EQ(font.styleHint(), QFont::SansSerif);
@@ -104,7 +104,7 @@ TEST_F(WindowTest, IconIsTheApplicationsOwn)
     EXPECT_EQ(image.format(), QImage::Format_Indexed8);
     EXPECT_LE(image.colorCount(), 17) << "16 colours and a transparent entry";
     EXPECT_FALSE(QApplication::windowIcon().isNull());
-    EXPECT_EQ(form->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    EXPECT_EQ(window->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
 }
 
 TEST_F(WindowTest, OffsetFieldTakesAnyText)

@@ -27,14 +27,24 @@ export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR="$work"
 
-# Waits for a visible window whose name matches $1; prints its id.
+# Waits for a visible window whose name matches $1, other than the window $2
+# when given; prints its id.
 wait_window() {
     for _ in $(seq 200); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n1 || true)
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "${2:-}" | tail -n1 || true)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.05
     done
     fail "no window named '$1' appeared"
+}
+# Waits until the window $1 (named like $2) is no longer shown.
+wait_closed() {
+    for _ in $(seq 200); do
+        shown=$(xdotool search --onlyvisible --name "$2" 2>/dev/null || true)
+        grep -qx "$1" <<<"$shown" || return 0
+        sleep 0.05
+    done
+    fail "window '$2' ($1) did not close"
 }
 # Waits until no visible window matches $1.
 wait_gone() {
@@ -44,12 +54,25 @@ wait_gone() {
     done
     fail "window '$1' did not close"
 }
-# Keys go to the window under the pointer (no window manager here).
+# Keys go to the window under the pointer (no window manager here): moves the
+# pointer to the middle of window $1 and waits until the server has it there.
 point_at() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-    sleep 0.2
+    for _ in $(seq 100); do
+        eval "$(xdotool getmouselocation --shell)"
+        [ "$WINDOW" = "$1" ] && return 0
+        sleep 0.02
+    done
+    fail "the pointer did not reach window $1"
 }
+# Pictures are optional: they need ImageMagick's import (installed by
+# scripts/install-deps.sh --for=test).
+if [ -n "${SCREENSHOTS:-}" ] && ! command -v import >/dev/null; then
+    echo "SCREENSHOTS is set, but ImageMagick's 'import' is not installed: no pictures are taken" \
+         "(bash scripts/install-deps.sh --for=test installs it)" >&2
+    SCREENSHOTS=""
+fi
 shot() {
     [ -n "${SCREENSHOTS:-}" ] || return 0
     eval "$(xdotool getwindowgeometry --shell "$1")"
@@ -79,8 +102,8 @@ prompt=$(wait_window '^Replace\?$')
 shot "$prompt" prompt.png
 point_at "$prompt"
 xdotool key Return            # Yes, the default
-sleep 0.3
-prompt=$(wait_window '^Replace\?$')
+wait_closed "$prompt" '^Replace\?$'
+prompt=$(wait_window '^Replace\?$' "$prompt")
 point_at "$prompt"
 xdotool key Escape            # Cancel: the rest is copied as it is
 wait_gone '^Replace\?$'
@@ -94,6 +117,7 @@ xdotool type --delay 10 "$work/out.lub"
 xdotool key Return
 wait_gone '^Save'
 
+# Save puts the finished file in place in one step: wait until it is there.
 for _ in $(seq 100); do [ -f "$work/out.lub" ] && break; sleep 0.05; done
 [ -f "$work/out.lub" ] || fail "Save wrote no file"
 actual=$(od -An -tx1 "$work/out.lub")

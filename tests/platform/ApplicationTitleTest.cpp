@@ -1,10 +1,8 @@
 // The title taken from the executable's name, and the error text's full stop.
 #include "ApplicationTitle.h"
-#include "QtPrinters.h"
-#include "TApplication.h"
+#include "Utf8.h"
 
-#include <QCoreApplication>
-#include <QString>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -12,30 +10,36 @@ namespace {
 
 struct TitleCase {
     const char* name;
-    QString path;
-    QString title;
+    std::string path;
+    std::string title;
 };
 
 void PrintTo(const TitleCase& c, std::ostream* out)
 {
-    *out << c.name << " \"" << c.path.toStdString() << "\"";
+    *out << c.name << " \"" << c.path << "\"";
 }
 
 const TitleCase TitleCases[] = {
-    {"PlainName", QStringLiteral("/usr/bin/Tarnwick"), QStringLiteral("Tarnwick")},
-    {"UpperCaseWithExtension", QStringLiteral("TARNWICK.bin"), QStringLiteral("Tarnwick")},
+    {"PlainName", std::string("/usr/bin/Tarnwick"), std::string("Tarnwick")},
+    {"UpperCaseWithExtension", std::string("TARNWICK.bin"), std::string("Tarnwick")},
     // Everything from the first dot goes; the first letter keeps its case.
-    {"SeveralDots", QStringLiteral("/x/tarnWick.a.b"), QStringLiteral("tarnwick")},
-    {"FolderWithDot", QStringLiteral("/opt/v1.2/TarnWick"), QStringLiteral("Tarnwick")},
+    {"SeveralDots", std::string("/x/tarnWick.a.b"), std::string("tarnwick")},
+    {"FolderWithDot", std::string("/opt/v1.2/TarnWick"), std::string("Tarnwick")},
     // A name that starts with a dot has nothing before it: the title is empty.
-    {"HiddenFile", QStringLiteral("/x/.hidden"), QString()},
-    {"SingleLetter", QStringLiteral("a"), QStringLiteral("a")},
-    {"SingleCapital", QStringLiteral("/bin/A"), QStringLiteral("A")},
-    {"TrailingSlash", QStringLiteral("/usr/bin/"), QString()},
-    {"Empty", QString(), QString()},
-    {"NonAsciiLetters", QStringLiteral("/x/\u00C9CRAN\u00C9"), QStringLiteral("\u00C9cran\u00E9")},
-    {"DigitsAndUnderscores", QStringLiteral("/x/TOOL_2X"), QStringLiteral("Tool_2x")},
-    {"DotRightAfterFirstLetter", QStringLiteral("/x/Q.EXE"), QStringLiteral("Q")},
+    {"HiddenFile", std::string("/x/.hidden"), std::string()},
+    {"SingleLetter", std::string("a"), std::string("a")},
+    {"SingleCapital", std::string("/bin/A"), std::string("A")},
+    {"TrailingSlash", std::string("/usr/bin/"), std::string()},
+    {"Empty", std::string(), std::string()},
+    {"NonAsciiLetters", std::string("/x/\u00C9CRAN\u00C9"), std::string("\u00C9cran\u00E9")},
+    {"DigitsAndUnderscores", std::string("/x/TOOL_2X"), std::string("Tool_2x")},
+    {"DotRightAfterFirstLetter", std::string("/x/Q.EXE"), std::string("Q")},
+    // Windows paths split at either separator.
+    {"WindowsFolders", std::string("C:\\Program Files\\Tools\\Tarnwick.exe"), std::string("Tarnwick")},
+    {"MixedSeparators", std::string("C:/Tools\\TARNWICK.EXE"), std::string("Tarnwick")},
+    {"BackslashDotFolder", std::string("C:\\v1.2\\TarnWick"), std::string("Tarnwick")},
+    {"GreekAndCyrillic", std::string("/x/\u0391\u0392\u0413\u0414"), std::string("\u0391\u03B2\u0433\u0434")},
+    {"LatinExtended", std::string("/x/\u0141\u0179\u0178\u0152"), std::string("\u0141\u017A\u00FF\u0153")},
 };
 
 class ApplicationTitleCase : public testing::TestWithParam<TitleCase> {};
@@ -48,43 +52,35 @@ TEST_P(ApplicationTitleCase, FromPath)
 INSTANTIATE_TEST_SUITE_P(Table, ApplicationTitleCase, testing::ValuesIn(TitleCases),
                          [](const testing::TestParamInfo<TitleCase>& info) { return info.param.name; });
 
-// The running application's title comes from its own executable.
-TEST(ApplicationTitle, OfTheRunningApplication)
-{
-    ASSERT_NE(Application, nullptr);
-    EXPECT_EQ(Application->Title(), ApplicationTitleFromPath(QCoreApplication::applicationFilePath()));
-    EXPECT_FALSE(Application->Title().isEmpty());
-}
-
 struct DisplayCase {
     const char* name;
-    QString message;
-    QString shown;
+    std::string message;
+    std::string shown;
 };
 
 void PrintTo(const DisplayCase& c, std::ostream* out)
 {
-    *out << c.name << " \"" << c.message.toStdString() << "\"";
+    *out << c.name << " \"" << c.message << "\"";
 }
 
 const DisplayCase DisplayCases[] = {
-    {"Letter", QStringLiteral("abc"), QStringLiteral("abc.")},
-    {"AlreadyADot", QStringLiteral("abc."), QStringLiteral("abc.")},
-    {"Empty", QString(), QString()},
-    {"CloseParenthesis", QStringLiteral("x)"), QStringLiteral("x)")},
-    {"Exclamation", QStringLiteral("x!"), QStringLiteral("x!")},
-    {"Hyphen", QStringLiteral("x-"), QStringLiteral("x-")},
-    {"Comma", QStringLiteral("x,"), QStringLiteral("x,")},
-    {"Space", QStringLiteral("x "), QStringLiteral("x ")},
-    {"Slash", QStringLiteral("x/"), QStringLiteral("x/.")},
-    {"Digit", QStringLiteral("x9"), QStringLiteral("x9.")},
-    {"Question", QStringLiteral("x?"), QStringLiteral("x?.")},
-    {"Quote", QStringLiteral("'x'"), QStringLiteral("'x'")},
-    {"QuoteAfterLetter", QStringLiteral("x'y"), QStringLiteral("x'y.")},
-    {"Accented", QStringLiteral("caf\u00E9"), QStringLiteral("caf\u00E9.")},
-    {"OnlyADot", QStringLiteral("."), QStringLiteral(".")},
-    {"DotInsideOnly", QStringLiteral("a.b"), QStringLiteral("a.b.")},
-    {"NewlineAtEnd", QStringLiteral("line\n"), QStringLiteral("line\n")},
+    {"Letter", std::string("abc"), std::string("abc.")},
+    {"AlreadyADot", std::string("abc."), std::string("abc.")},
+    {"Empty", std::string(), std::string()},
+    {"CloseParenthesis", std::string("x)"), std::string("x)")},
+    {"Exclamation", std::string("x!"), std::string("x!")},
+    {"Hyphen", std::string("x-"), std::string("x-")},
+    {"Comma", std::string("x,"), std::string("x,")},
+    {"Space", std::string("x "), std::string("x ")},
+    {"Slash", std::string("x/"), std::string("x/.")},
+    {"Digit", std::string("x9"), std::string("x9.")},
+    {"Question", std::string("x?"), std::string("x?.")},
+    {"Quote", std::string("'x'"), std::string("'x'")},
+    {"QuoteAfterLetter", std::string("x'y"), std::string("x'y.")},
+    {"Accented", std::string("caf\u00E9"), std::string("caf\u00E9.")},
+    {"OnlyADot", std::string("."), std::string(".")},
+    {"DotInsideOnly", std::string("a.b"), std::string("a.b.")},
+    {"NewlineAtEnd", std::string("line\n"), std::string("line\n")},
 };
 
 class ErrorDisplayCase : public testing::TestWithParam<DisplayCase> {};
@@ -101,8 +97,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ErrorDisplayCase, testing::ValuesIn(DisplayCases
 TEST(ErrorDisplayText, EveryLastCharacter)
 {
     for (char32_t u = 0; u <= 0xFFFF; ++u) {
-        const QString message = QStringLiteral("Error") + QChar(char16_t(u));
-        const QString expected = u > 0x2E ? message + u'.' : message;
+        if (u >= 0xD800 && u <= 0xDFFF)
+            continue; // no character of its own
+        const std::string message = "Error" + EncodeUtf8(std::u32string(1, u));
+        const std::string expected = u > 0x2E ? message + '.' : message;
         EXPECT_EQ(ErrorDisplayText(message), expected) << "U+" << std::hex << unsigned(u);
     }
 }
@@ -110,12 +108,12 @@ TEST(ErrorDisplayText, EveryLastCharacter)
 TEST(ErrorDisplayText, OnlyTheLastCharacterCounts)
 {
     // A character at or below "." earlier in the text changes nothing.
-    EXPECT_EQ(ErrorDisplayText(QStringLiteral("a.b")), QStringLiteral("a.b."));
-    EXPECT_EQ(ErrorDisplayText(QStringLiteral("b!a")), QStringLiteral("b!a."));
-    EXPECT_EQ(ErrorDisplayText(QStringLiteral("a!")), QStringLiteral("a!"));
+    EXPECT_EQ(ErrorDisplayText(std::string("a.b")), std::string("a.b."));
+    EXPECT_EQ(ErrorDisplayText(std::string("b!a")), std::string("b!a."));
+    EXPECT_EQ(ErrorDisplayText(std::string("a!")), std::string("a!"));
     // A character outside the 16-bit range ends above ".".
-    const QString emoji = QStringLiteral("done \U0001F600");
-    EXPECT_EQ(ErrorDisplayText(emoji), emoji + u'.');
+    const std::string emoji = "done \U0001F600";
+    EXPECT_EQ(ErrorDisplayText(emoji), emoji + '.');
 }
 
 } // namespace

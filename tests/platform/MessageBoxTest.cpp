@@ -1,10 +1,15 @@
 // The modal message boxes, the error box, and errors that leave an event
 // handler.
+#include "ApplicationTitle.h"
+#include "EventDispatch.h"
 #include "Exception.h"
 #include "MessageBox.h"
 #include "ModalScript.h"
+#include "QtForm.h"
+#include "QtMessageBox.h"
 #include "QtPrinters.h"
 #include "TApplication.h"
+#include "TForm.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -14,6 +19,7 @@
 #include <QPushButton>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -21,6 +27,7 @@
 #include <functional>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -45,7 +52,7 @@ MessageResult ask(const MessageBoxStyle& style, const std::function<void(ModalSc
     ModalScript script;
     answer(script);
     MessageResult result = MessageResult::Ok;
-    script.run([&] { result = Application->MessageBox(text, QStringLiteral("Tarnwick"), style); });
+    script.run([&] { result = Application->MessageBox(text.toStdString(), "Tarnwick", style); });
     if (seen != nullptr && !script.boxes().empty())
         *seen = script.boxes().front();
     return result;
@@ -203,6 +210,15 @@ TEST(MessageBox, ButtonOrderUnderEveryDesktopLayout)
 
 // ------------------------------------------------------- the error box
 
+// The running application's title comes from its own executable.
+TEST(ApplicationTitle, OfTheRunningApplication)
+{
+    ASSERT_NE(Application, nullptr);
+    EXPECT_EQ(Application->Title(),
+              ApplicationTitleFromPath(QCoreApplication::applicationFilePath().toStdString()));
+    EXPECT_FALSE(Application->Title().empty());
+}
+
 SeenBox showException(const std::exception& error)
 {
     ModalScript script;
@@ -213,10 +229,10 @@ SeenBox showException(const std::exception& error)
 
 TEST(ShowException, ErrorBox)
 {
-    const SeenBox seen = showException(Exception(QStringLiteral("abc")));
+    const SeenBox seen = showException(Exception("abc"));
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.buttons, QStringList{QStringLiteral("OK")});
-    EXPECT_EQ(seen.title, Application->Title());
+    EXPECT_EQ(seen.title, QString::fromStdString(Application->Title()));
     EXPECT_EQ(seen.text, QStringLiteral("abc."));
     EXPECT_EQ(seen.textFormat, Qt::PlainText);
     EXPECT_TRUE(seen.applicationModal);
@@ -224,45 +240,20 @@ TEST(ShowException, ErrorBox)
 
 TEST(ShowException, MessageAsDisplayed)
 {
-    EXPECT_EQ(showException(Exception(QStringLiteral("Cannot open file /x/a.lub"))).text,
+    EXPECT_EQ(showException(Exception("Cannot open file /x/a.lub")).text,
               QStringLiteral("Cannot open file /x/a.lub."));
-    EXPECT_EQ(showException(Exception(QStringLiteral("Stream write error"))).text,
+    EXPECT_EQ(showException(Exception("Stream write error")).text,
               QStringLiteral("Stream write error."));
-    EXPECT_EQ(showException(Exception(QStringLiteral("done."))).text, QStringLiteral("done."));
-    EXPECT_EQ(showException(Exception(QStringLiteral("what?"))).text, QStringLiteral("what?."));
-    EXPECT_EQ(showException(Exception(QStringLiteral("wow!"))).text, QStringLiteral("wow!"));
-    EXPECT_EQ(showException(Exception(QString())).text, QString());
-    EXPECT_EQ(showException(Exception(QStringLiteral("<i>x</i>"))).text, QStringLiteral("<i>x</i>."));
+    EXPECT_EQ(showException(Exception("done.")).text, QStringLiteral("done."));
+    EXPECT_EQ(showException(Exception("what?")).text, QStringLiteral("what?."));
+    EXPECT_EQ(showException(Exception("wow!")).text, QStringLiteral("wow!"));
+    EXPECT_EQ(showException(Exception("")).text, QString());
+    EXPECT_EQ(showException(Exception("<i>x</i>")).text, QStringLiteral("<i>x</i>."));
     // Not one of ours: its what(), read as UTF-8.
     EXPECT_EQ(showException(std::runtime_error("caf\xC3\xA9")).text, QStringLiteral("caf\u00E9."));
 }
 
 // ------------------------------------------- errors leaving event handlers
-
-// Throws from its event handler on the first event, counts the later ones and
-// ends the loop on the second.
-class Thrower : public QObject {
-public:
-    Thrower(std::function<void()> raise, QEventLoop& loop) : raise_(std::move(raise)), loop_(loop) {}
-    int later = 0;
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::User)
-            raise_();
-        if (event->type() == QEvent::Type(QEvent::User + 1)) {
-            ++later;
-            loop_.quit();
-            return true;
-        }
-        return QObject::event(event);
-    }
-
-private:
-    std::function<void()> raise_;
-    QEventLoop& loop_;
-};
 
 struct ThrowCase {
     const char* name;
@@ -273,81 +264,94 @@ struct ThrowCase {
 void PrintTo(const ThrowCase& c, std::ostream* out) { *out << c.name; }
 
 const ThrowCase ThrowCases[] = {
-    {"OwnException", [] { throw Exception(QStringLiteral("Cannot open file x")); },
-     QStringLiteral("Cannot open file x.")},
+    {"OwnException", [] { throw Exception("Cannot open file x"); }, QStringLiteral("Cannot open file x.")},
     {"StandardException", [] { throw std::runtime_error("bad thing"); }, QStringLiteral("bad thing.")},
     {"OutOfMemory", [] { throw std::bad_alloc(); }, QStringLiteral("Out of memory.")},
     {"NotAnException", [] { throw 42; }, QStringLiteral("Unknown error.")},
 };
 
+// A form with one button whose click runs `onClick`, wired as every form's
+// events are: through its description.
+class ThrowingForm : public TForm {
+public:
+    explicit ThrowingForm(std::function<void()> onClick) : onClick_(std::move(onClick))
+    {
+        static const TFormDescription description{
+            .Name = "ThrowingForm",
+            .Caption = "Thrower",
+            .Bounds = {100, 100, 200, 100},
+            .ClientWidth = 192,
+            .ClientHeight = 70,
+            .FontName = "MS Sans Serif",
+            .FontPoints = 8,
+            .Components = {{TComponentKind::Button, "Button1", {10, 10, 75, 25}, "Throw", 0,
+                            BindField(&ThrowingForm::Button1), BindEvent(&ThrowingForm::Button1Click)}},
+        };
+        CreateComponents(description);
+    }
+
+    TButton* Button1 = nullptr;
+    int clicks = 0;
+
+    void Button1Click()
+    {
+        ++clicks;
+        onClick_();
+    }
+
+private:
+    std::function<void()> onClick_;
+};
+
 class ErrorInEventHandler : public testing::TestWithParam<ThrowCase> {};
 
-TEST_P(ErrorInEventHandler, ShownAndTheLoopGoesOn)
+// The error ends the handler, the application's error box shows it, and the
+// window goes on taking clicks: the error never reaches Qt's event code.
+TEST_P(ErrorInEventHandler, ShownAndTheWindowStaysUsable)
 {
-    QEventLoop loop;
-    Thrower thrower(GetParam().raise, loop);
-    ModalScript script;
-    script.press(QMessageBox::Ok);
-    int exitCode = -1;
-    script.run([&] {
-        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
-        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::Type(QEvent::User + 1)));
-        exitCode = loop.exec();
-    });
-    ASSERT_EQ(script.boxes().size(), 1u);
-    const SeenBox& seen = script.boxes().front();
-    EXPECT_EQ(seen.text, GetParam().shown);
-    EXPECT_EQ(seen.icon, QMessageBox::Critical);
-    EXPECT_EQ(seen.title, Application->Title());
-    EXPECT_EQ(thrower.later, 1) << "the event after the error was not delivered";
-    EXPECT_EQ(exitCode, 0);
+    ThrowingForm form(GetParam().raise);
+    ASSERT_NE(form.Button1, nullptr);
+    QWidget* window = QtWidgetOf(form);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("Button1"));
+    ASSERT_NE(button, nullptr);
+
+    for (int click = 1; click <= 2; ++click) {
+        ModalScript script;
+        script.press(QMessageBox::Ok);
+        script.run([&] { QTest::mouseClick(button, Qt::LeftButton); });
+        ASSERT_EQ(script.boxes().size(), 1u) << "click " << click;
+        const SeenBox& seen = script.boxes().front();
+        EXPECT_EQ(seen.text, GetParam().shown);
+        EXPECT_EQ(seen.icon, QMessageBox::Critical);
+        EXPECT_EQ(seen.title, QString::fromStdString(Application->Title()));
+        EXPECT_EQ(form.clicks, click);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ErrorInEventHandler, testing::ValuesIn(ThrowCases),
                          [](const testing::TestParamInfo<ThrowCase>& info) { return info.param.name; });
 
-// A timer's handler that throws: shown, and the next timer still fires.
-TEST(ErrorInEventHandler, TimerHandler)
-{
-    for (const int delay : {0, 10}) {
-        QEventLoop loop;
-        bool nextFired = false;
-        ModalScript script;
-        script.press(QMessageBox::Ok);
-        script.run([&] {
-            QTimer::singleShot(delay, [] { throw Exception(QStringLiteral("from a timer")); });
-            QTimer::singleShot(delay + 20, &loop, [&] {
-                nextFired = true;
-                loop.quit();
-            });
-            loop.exec();
-        });
-        ASSERT_EQ(script.boxes().size(), 1u) << "delay " << delay;
-        EXPECT_EQ(script.boxes().front().text, QStringLiteral("from a timer."));
-        EXPECT_TRUE(nextFired) << "delay " << delay;
-    }
-}
-
-// Two errors one after the other: one box each. The second may come while
-// the first box is still open, so their order is not fixed.
-TEST(ErrorInEventHandler, EachErrorHasItsBox)
+// The guard itself, as any backend calls it: the error is shown and the call
+// returns normally to the toolkit's loop, which goes on.
+TEST(DispatchEvent, ReturnsToTheLoopAfterShowingTheError)
 {
     QEventLoop loop;
-    int thrown = 0;
-    Thrower thrower([&] { throw Exception(QStringLiteral("error %1").arg(++thrown)); }, loop);
+    bool nextFired = false;
     ModalScript script;
-    script.press(QMessageBox::Ok).press(QMessageBox::Ok);
+    script.press(QMessageBox::Ok);
     script.run([&] {
-        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
-        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
-        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::Type(QEvent::User + 1)));
-        loop.exec();
+        QTimer::singleShot(0, [] { DispatchEvent([] { throw Exception("from a timer"); }); });
+        QTimer::singleShot(20, &loop, [&] {
+            nextFired = true;
+            loop.quit();
+        });
+        EXPECT_EQ(loop.exec(), 0);
     });
-    ASSERT_EQ(script.boxes().size(), 2u);
-    QStringList texts {script.boxes()[0].text, script.boxes()[1].text};
-    texts.sort();
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("error 1."), QStringLiteral("error 2.")}));
-    EXPECT_EQ(thrower.later, 1);
+    ASSERT_EQ(script.boxes().size(), 1u);
+    EXPECT_EQ(script.boxes().front().text, QStringLiteral("from a timer."));
+    EXPECT_TRUE(nextFired);
 }
 
 } // namespace

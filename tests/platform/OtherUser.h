@@ -39,16 +39,16 @@ inline bool runIfAsked()
     QString outcome;
     try {
         if (std::strcmp(action, "read") == 0) {
-            outcome = QStringLiteral("ok %1").arg(ReadWholeFile(QString::fromUtf8(path)).size());
+            outcome = QStringLiteral("ok %1").arg(ReadWholeFile(path).size());
         } else if (std::strcmp(action, "save") == 0) {
             const auto* first = reinterpret_cast<const std::uint8_t*>(SavedBytes);
-            SaveBytesToFile(QString::fromUtf8(path), {first, std::strlen(SavedBytes)});
+            SaveBytesToFile(path, {first, std::strlen(SavedBytes)});
             outcome = QStringLiteral("ok");
         } else {
             outcome = QStringLiteral("unknown action");
         }
     } catch (const Exception& error) {
-        outcome = error.Message();
+        outcome = QString::fromStdString(error.Message());
     }
     std::fputs(outcome.toUtf8().constData(), stdout);
     std::fflush(stdout);

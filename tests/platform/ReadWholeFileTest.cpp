@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "OtherUser.h"
 #include "QtPrinters.h"
+#include "ReadAll.h"
 #include "ReadWholeFile.h"
 #include "TempFolder.h"
 
@@ -155,9 +156,9 @@ Result readWholeFile(const QString& path)
 {
     Result result;
     try {
-        result.bytes = ReadWholeFile(path);
+        result.bytes = ReadWholeFile(path.toStdString());
     } catch (const Exception& error) {
-        result.message = error.Message();
+        result.message = QString::fromStdString(error.Message());
     }
     return result;
 }

@@ -43,9 +43,9 @@ const QString WriteError = QStringLiteral("Stream write error");
 QString save(const QString& path, const Bytes& bytes)
 {
     try {
-        SaveBytesToFile(path, bytes);
+        SaveBytesToFile(path.toStdString(), bytes);
     } catch (const Exception& error) {
-        return error.Message().isEmpty() ? QStringLiteral("(empty message)") : error.Message();
+        return error.Message().empty() ? QStringLiteral("(empty message)") : QString::fromStdString(error.Message());
     }
     return QString();
 }
@@ -584,11 +584,11 @@ TEST(TMemoryStream, SavesWhatWasWrittenInPieces)
     stream.Write(tail, sizeof tail);
     EXPECT_EQ(stream.Size(), 7u);
     const QString path = folder.path(QStringLiteral("out.lub"));
-    stream.SaveToFile(path);
+    stream.SaveToFile(path.toStdString());
     expectState(path, After::NewBytes, hexBytes("1B 4C 75 61 51 00 FF"));
 
     // Saving twice gives the same file; the stream is unchanged by saving.
-    stream.SaveToFile(path);
+    stream.SaveToFile(path.toStdString());
     EXPECT_EQ(stream.Size(), 7u);
     expectState(path, After::NewBytes, hexBytes("1B 4C 75 61 51 00 FF"));
     EXPECT_EQ(folder.entries(), QStringList{QStringLiteral("out.lub")});
@@ -598,7 +598,7 @@ TEST(TMemoryStream, EmptyStreamSavesAnEmptyFile)
 {
     TempFolder folder;
     const QString path = folder.write(QStringLiteral("out.lub"), Old);
-    TMemoryStream().SaveToFile(path);
+    TMemoryStream().SaveToFile(path.toStdString());
     expectState(path, After::NewBytes, {});
 }
 
@@ -609,19 +609,19 @@ TEST(TMemoryStream, FailureThrowsAndKeepsTheFile)
     stream.Write(New.data(), New.size());
     const QString missing = folder.path(QStringLiteral("none/out.lub"));
     try {
-        stream.SaveToFile(missing);
+        stream.SaveToFile(missing.toStdString());
         ADD_FAILURE() << "saved into a missing folder";
     } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), cannotCreate(missing));
+        EXPECT_EQ(QString::fromStdString(error.Message()), cannotCreate(missing));
     }
     const QString node = folder.path(QStringLiteral("full-like"));
     if (::mknod(native(node).constData(), S_IFCHR | 0600, makedev(1, 7)) != 0)
         GTEST_SKIP() << "cannot make a device node here";
     try {
-        stream.SaveToFile(node);
+        stream.SaveToFile(node.toStdString());
         ADD_FAILURE() << "saved to a full device";
     } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), WriteError);
+        EXPECT_EQ(QString::fromStdString(error.Message()), WriteError);
     }
 }
 
@@ -638,7 +638,7 @@ TEST(TMemoryStream, LargeDataRoundTrips)
     }
     ASSERT_EQ(stream.Size(), data.size());
     const QString path = folder.write(QStringLiteral("large.lub"), Old);
-    stream.SaveToFile(path);
+    stream.SaveToFile(path.toStdString());
     expectState(path, After::NewBytes, data);
     EXPECT_EQ(folder.entries(), QStringList{QStringLiteral("large.lub")});
 }

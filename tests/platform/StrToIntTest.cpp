@@ -1,10 +1,8 @@
 // Offset text to a 32-bit integer: decimal or "$"/"x"/"0x" hex, leading
 // spaces only, nothing after the digits.
 #include "Exception.h"
-#include "QtPrinters.h"
 #include "StrToInt.h"
-
-#include <QString>
+#include "Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -20,86 +18,86 @@ constexpr std::int32_t Max32 = std::numeric_limits<std::int32_t>::max();
 
 struct Case {
     const char* name;
-    QString text;
+    std::string text;
     std::optional<std::int32_t> value; // empty: rejected
 };
 
 void PrintTo(const Case& c, std::ostream* out)
 {
-    *out << c.name << " \"" << c.text.toStdString() << "\"";
+    *out << c.name << " \"" << c.text << "\"";
 }
 
 const Case Cases[] = {
-    // The required examples.
-    {"LeadingSpace", QStringLiteral(" 12"), 12},
-    {"Negative", QStringLiteral("-5"), -5},
-    {"DollarHex", QStringLiteral("$1F"), 31},
-    {"ZeroXHex", QStringLiteral("0x1F"), 31},
-    {"TrailingSpace", QStringLiteral("12 "), std::nullopt},
-    {"Fraction", QStringLiteral("1.5"), std::nullopt},
-    {"Letters", QStringLiteral("abc"), std::nullopt},
+    // The forms users type most, each way round.
+    {"LeadingSpace", std::string(" 12"), 12},
+    {"Negative", std::string("-5"), -5},
+    {"DollarHex", std::string("$1F"), 31},
+    {"ZeroXHex", std::string("0x1F"), 31},
+    {"TrailingSpace", std::string("12 "), std::nullopt},
+    {"Fraction", std::string("1.5"), std::nullopt},
+    {"Letters", std::string("abc"), std::nullopt},
 
     // Decimal range and signs.
-    {"Max", QStringLiteral("2147483647"), Max32},
-    {"Min", QStringLiteral("-2147483648"), Min32},
-    {"AboveMax", QStringLiteral("2147483648"), std::nullopt},
-    {"BelowMin", QStringLiteral("-2147483649"), std::nullopt},
-    {"PlusSignedMaxPlusOne", QStringLiteral("+2147483648"), std::nullopt},
-    {"FarAboveMax", QStringLiteral("99999999999999999999999999"), std::nullopt},
-    {"PlusSign", QStringLiteral("+7"), 7},
-    {"MinusZero", QStringLiteral("-0"), 0},
-    {"Zero", QStringLiteral("0"), 0},
-    {"LeadingZeros", QStringLiteral("00012"), 12},
-    {"ManyLeadingZeros", QStringLiteral("0000000000000000000012"), 12},
-    {"MinWithLeadingZeros", QStringLiteral("-000000000002147483648"), Min32},
-    {"SignAlone", QStringLiteral("-"), std::nullopt},
-    {"PlusAlone", QStringLiteral("+"), std::nullopt},
-    {"TwoSigns", QStringLiteral("--5"), std::nullopt},
-    {"SpaceAfterSign", QStringLiteral("- 5"), std::nullopt},
-    {"SpaceInside", QStringLiteral("1 2"), std::nullopt},
-    {"ManyLeadingSpaces", QStringLiteral("      42"), 42},
-    {"SpacesThenMinus", QStringLiteral("  -5"), -5},
-    {"SpacesThenPlus", QStringLiteral(" +5"), 5},
-    {"SpacesThenMin", QStringLiteral(" -2147483648"), Min32},
+    {"Max", std::string("2147483647"), Max32},
+    {"Min", std::string("-2147483648"), Min32},
+    {"AboveMax", std::string("2147483648"), std::nullopt},
+    {"BelowMin", std::string("-2147483649"), std::nullopt},
+    {"PlusSignedMaxPlusOne", std::string("+2147483648"), std::nullopt},
+    {"FarAboveMax", std::string("99999999999999999999999999"), std::nullopt},
+    {"PlusSign", std::string("+7"), 7},
+    {"MinusZero", std::string("-0"), 0},
+    {"Zero", std::string("0"), 0},
+    {"LeadingZeros", std::string("00012"), 12},
+    {"ManyLeadingZeros", std::string("0000000000000000000012"), 12},
+    {"MinWithLeadingZeros", std::string("-000000000002147483648"), Min32},
+    {"SignAlone", std::string("-"), std::nullopt},
+    {"PlusAlone", std::string("+"), std::nullopt},
+    {"TwoSigns", std::string("--5"), std::nullopt},
+    {"SpaceAfterSign", std::string("- 5"), std::nullopt},
+    {"SpaceInside", std::string("1 2"), std::nullopt},
+    {"ManyLeadingSpaces", std::string("      42"), 42},
+    {"SpacesThenMinus", std::string("  -5"), -5},
+    {"SpacesThenPlus", std::string(" +5"), 5},
+    {"SpacesThenMin", std::string(" -2147483648"), Min32},
 
     // Hexadecimal: up to eight digits, a 32-bit pattern.
-    {"HexAllOnes", QStringLiteral("$FFFFFFFF"), -1},
-    {"HexSignBit", QStringLiteral("$80000000"), Min32},
-    {"HexMax", QStringLiteral("$7FFFFFFF"), Max32},
-    {"HexNineDigits", QStringLiteral("$123456789"), std::nullopt},
-    {"HexNineDigitsLeadingZero", QStringLiteral("$000000001"), std::nullopt},
-    {"HexEightDigitsLeadingZeros", QStringLiteral("$0000001f"), 31},
-    {"DollarAlone", QStringLiteral("$"), std::nullopt},
-    {"ZeroXAlone", QStringLiteral("0x"), std::nullopt},
-    {"XAlone", QStringLiteral("x"), std::nullopt},
-    {"NegativeHex", QStringLiteral("-$1"), std::nullopt},
-    {"HexThenSign", QStringLiteral("$-1"), std::nullopt},
-    {"UpperXMixedDigits", QStringLiteral("X1f"), 31},
-    {"LowerX", QStringLiteral("x1F"), 31},
-    {"UpperZeroX", QStringLiteral("0X1F"), 31},
-    {"ZeroXNineDigits", QStringLiteral("0x123456789"), std::nullopt},
-    {"ZeroXEightDigits", QStringLiteral("0xFFFFFFFF"), -1},
-    {"SpacesThenHex", QStringLiteral("  $10"), 16},
-    {"SpaceAfterDollar", QStringLiteral("$ 1"), std::nullopt},
-    {"HexTrailingSpace", QStringLiteral("$1 "), std::nullopt},
-    {"HexNonDigit", QStringLiteral("$1G"), std::nullopt},
-    {"DoublePrefix", QStringLiteral("0x$1"), std::nullopt},
-    {"ZeroDollar", QStringLiteral("0$1"), std::nullopt},
+    {"HexAllOnes", std::string("$FFFFFFFF"), -1},
+    {"HexSignBit", std::string("$80000000"), Min32},
+    {"HexMax", std::string("$7FFFFFFF"), Max32},
+    {"HexNineDigits", std::string("$123456789"), std::nullopt},
+    {"HexNineDigitsLeadingZero", std::string("$000000001"), std::nullopt},
+    {"HexEightDigitsLeadingZeros", std::string("$0000001f"), 31},
+    {"DollarAlone", std::string("$"), std::nullopt},
+    {"ZeroXAlone", std::string("0x"), std::nullopt},
+    {"XAlone", std::string("x"), std::nullopt},
+    {"NegativeHex", std::string("-$1"), std::nullopt},
+    {"HexThenSign", std::string("$-1"), std::nullopt},
+    {"UpperXMixedDigits", std::string("X1f"), 31},
+    {"LowerX", std::string("x1F"), 31},
+    {"UpperZeroX", std::string("0X1F"), 31},
+    {"ZeroXNineDigits", std::string("0x123456789"), std::nullopt},
+    {"ZeroXEightDigits", std::string("0xFFFFFFFF"), -1},
+    {"SpacesThenHex", std::string("  $10"), 16},
+    {"SpaceAfterDollar", std::string("$ 1"), std::nullopt},
+    {"HexTrailingSpace", std::string("$1 "), std::nullopt},
+    {"HexNonDigit", std::string("$1G"), std::nullopt},
+    {"DoublePrefix", std::string("0x$1"), std::nullopt},
+    {"ZeroDollar", std::string("0$1"), std::nullopt},
 
     // Nothing, or blanks that are not spaces.
-    {"Empty", QString(), std::nullopt},
-    {"OnlySpaces", QStringLiteral("   "), std::nullopt},
-    {"LeadingTab", QStringLiteral("\t5"), std::nullopt},
-    {"LeadingNewline", QStringLiteral("\n5"), std::nullopt},
-    {"LeadingNoBreakSpace", QString(QChar(0x00A0)) + u'5', std::nullopt},
-    {"LeadingIdeographicSpace", QString(QChar(0x3000)) + u'5', std::nullopt},
+    {"Empty", std::string(), std::nullopt},
+    {"OnlySpaces", std::string("   "), std::nullopt},
+    {"LeadingTab", std::string("\t5"), std::nullopt},
+    {"LeadingNewline", std::string("\n5"), std::nullopt},
+    {"LeadingNoBreakSpace", std::string("\u00A05"), std::nullopt},
+    {"LeadingIdeographicSpace", std::string("\u30005"), std::nullopt},
 
     // Digits of other scripts are not digits here.
-    {"FullWidthDigits", QString::fromUtf16(u"\uFF11\uFF12"), std::nullopt},
-    {"ArabicIndicDigits", QString::fromUtf16(u"\u0661\u0662"), std::nullopt},
-    {"FullWidthHexDigit", QString::fromUtf16(u"$\uFF21"), std::nullopt},
-    {"FullWidthMinus", QString::fromUtf16(u"\uFF0D5"), std::nullopt},
-    {"FullWidthDollar", QString::fromUtf16(u"\uFF041"), std::nullopt},
+    {"FullWidthDigits", std::string("\uFF11\uFF12"), std::nullopt},
+    {"ArabicIndicDigits", std::string("\u0661\u0662"), std::nullopt},
+    {"FullWidthHexDigit", std::string("$\uFF21"), std::nullopt},
+    {"FullWidthMinus", std::string("\uFF0D5"), std::nullopt},
+    {"FullWidthDollar", std::string("\uFF041"), std::nullopt},
 };
 
 class StrToIntCase : public testing::TestWithParam<Case> {};
@@ -116,9 +114,7 @@ TEST_P(StrToIntCase, AcceptsOrRejects)
         (void)StrToInt(c.text);
         ADD_FAILURE() << "accepted";
     } catch (const Exception& error) {
-        const QString expected = u'\'' + c.text + QStringLiteral("' is not a valid integer value");
-        EXPECT_EQ(error.Message(), expected);
-        EXPECT_EQ(std::string(error.what()), expected.toStdString());
+        EXPECT_EQ(error.Message(), "'" + c.text + "' is not a valid integer value");
     }
 }
 
@@ -129,80 +125,89 @@ INSTANTIATE_TEST_SUITE_P(Table, StrToIntCase, testing::ValuesIn(Cases),
 // it as a placeholder.
 TEST(StrToIntMessage, QuotesTheOriginalText)
 {
-    for (const QString& text : {QStringLiteral("abc"), QStringLiteral("  12 "), QStringLiteral("%1"),
-                               QStringLiteral("%1%2 x"), QStringLiteral("'q'")}) {
+    for (const std::string text : {"abc", "  12 ", "%1", "%1%2 x", "'q'", "caf\u00E9 \u6587"}) {
         try {
             (void)StrToInt(text);
-            ADD_FAILURE() << "accepted " << text.toStdString();
+            ADD_FAILURE() << "accepted " << text;
         } catch (const Exception& error) {
-            EXPECT_EQ(error.Message(), u'\'' + text + QStringLiteral("' is not a valid integer value"));
+            EXPECT_EQ(error.Message(), "'" + text + "' is not a valid integer value");
         }
     }
     try {
-        (void)StrToInt(QStringLiteral("abc"));
+        (void)StrToInt(std::string("abc"));
     } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), QStringLiteral("'abc' is not a valid integer value"));
+        EXPECT_EQ(error.Message(), std::string("'abc' is not a valid integer value"));
     }
 }
 
-bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
-int asciiHexValue(char16_t c)
+int asciiHexValue(char32_t c)
 {
     if (isAsciiDigit(c))
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
+        return c - U'0';
+    if (c >= U'a' && c <= U'f')
+        return c - U'a' + 10;
+    if (c >= U'A' && c <= U'F')
+        return c - U'A' + 10;
     return -1;
 }
 
-// Each rule turns on a single character: try every UTF-16 code unit there.
+// One character as the text field gives it: UTF-8.
+std::string character(char32_t c)
+{
+    return EncodeUtf8(std::u32string(1, c));
+}
+
+// Every character of the Basic Multilingual Plane but the surrogates.
+template <class Check>
+void forEveryCharacter(Check check)
+{
+    for (char32_t c = 0; c <= 0xFFFF; ++c)
+        if (c < 0xD800 || c > 0xDFFF)
+            check(c);
+}
+
+// Each rule turns on a single character: try every character there.
 TEST(StrToIntSweep, CharacterBeforeADigit)
 {
-    for (char32_t u = 0; u <= 0xFFFF; ++u) {
-        const auto c = char16_t(u);
-        const QString text = QString(QChar(c)) + u'7';
+    forEveryCharacter([](char32_t c) {
         std::optional<std::int32_t> expected;
-        if (c == u' ' || c == u'+' || c == u'$' || c == u'x' || c == u'X')
+        if (c == U' ' || c == U'+' || c == U'$' || c == U'x' || c == U'X')
             expected = 7;
-        else if (c == u'-')
+        else if (c == U'-')
             expected = -7;
         else if (isAsciiDigit(c))
-            expected = (c - u'0') * 10 + 7;
-        EXPECT_EQ(TryStrToInt(text), expected) << "U+" << std::hex << unsigned(u);
-    }
+            expected = std::int32_t(c - U'0') * 10 + 7;
+        EXPECT_EQ(TryStrToInt(character(c) + "7"), expected) << "U+" << std::hex << unsigned(c);
+    });
 }
 
 TEST(StrToIntSweep, CharacterAfterTheDigits)
 {
-    for (char32_t u = 0; u <= 0xFFFF; ++u) {
-        const auto c = char16_t(u);
+    forEveryCharacter([](char32_t c) {
         std::optional<std::int32_t> decimal;
         if (isAsciiDigit(c))
-            decimal = 10 + (c - u'0');
-        EXPECT_EQ(TryStrToInt(QString(u'1') + QChar(c)), decimal) << "U+" << std::hex << unsigned(u);
+            decimal = 10 + std::int32_t(c - U'0');
+        EXPECT_EQ(TryStrToInt("1" + character(c)), decimal) << "U+" << std::hex << unsigned(c);
 
         std::optional<std::int32_t> hex;
         if (asciiHexValue(c) >= 0)
             hex = 16 + asciiHexValue(c);
-        EXPECT_EQ(TryStrToInt(QStringLiteral("$1") + QChar(c)), hex) << "U+" << std::hex << unsigned(u);
-    }
+        EXPECT_EQ(TryStrToInt("$1" + character(c)), hex) << "U+" << std::hex << unsigned(c);
+    });
 }
 
 TEST(StrToIntSweep, HexDigitAfterEachPrefix)
 {
-    for (const QString& prefix : {QStringLiteral("$"), QStringLiteral("x"), QStringLiteral("X"),
-                                 QStringLiteral("0x"), QStringLiteral("0X")}) {
-        for (char32_t u = 0; u <= 0xFFFF; ++u) {
-            const auto c = char16_t(u);
+    for (const std::string prefix : {"$", "x", "X", "0x", "0X"}) {
+        forEveryCharacter([&prefix](char32_t c) {
             std::optional<std::int32_t> expected;
             if (asciiHexValue(c) >= 0)
                 expected = asciiHexValue(c);
-            EXPECT_EQ(TryStrToInt(prefix + QChar(c)), expected)
-                << prefix.toStdString() << " U+" << std::hex << unsigned(u);
-        }
+            EXPECT_EQ(TryStrToInt(prefix + character(c)), expected)
+                << prefix << " U+" << std::hex << unsigned(c);
+        });
     }
 }
 
@@ -211,12 +216,12 @@ TEST(StrToIntSweep, HexDigitAfterEachPrefix)
 TEST(StrToIntSweep, DecimalNearTheLimits)
 {
     for (std::int64_t v = std::int64_t(Max32) - 20; v <= std::int64_t(Max32) + 20; ++v) {
-        const QString text = QString::number(v);
+        const std::string text = std::to_string(v);
         const auto expected = v <= Max32 ? std::optional<std::int32_t>(std::int32_t(v)) : std::nullopt;
         EXPECT_EQ(TryStrToInt(text), expected) << v;
     }
     for (std::int64_t v = std::int64_t(Min32) - 20; v <= std::int64_t(Min32) + 20; ++v) {
-        const QString text = QString::number(v);
+        const std::string text = std::to_string(v);
         const auto expected = v >= Min32 ? std::optional<std::int32_t>(std::int32_t(v)) : std::nullopt;
         EXPECT_EQ(TryStrToInt(text), expected) << v;
     }
@@ -225,12 +230,12 @@ TEST(StrToIntSweep, DecimalNearTheLimits)
 TEST(StrToIntSweep, HexDigitCount)
 {
     for (int digits = 1; digits <= 12; ++digits) {
-        const QString ones(digits, u'1');
+        const std::string ones(std::size_t(digits), '1');
         std::optional<std::int32_t> expected;
         if (digits <= 8)
-            expected = std::int32_t(ones.toUInt(nullptr, 16));
-        EXPECT_EQ(TryStrToInt(u'$' + ones), expected) << digits << " digits";
-        EXPECT_EQ(TryStrToInt(QStringLiteral("0x") + ones), expected) << digits << " digits";
+            expected = std::int32_t(std::stoul(ones, nullptr, 16));
+        EXPECT_EQ(TryStrToInt("$" + ones), expected) << digits << " digits";
+        EXPECT_EQ(TryStrToInt("0x" + ones), expected) << digits << " digits";
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ModalScript.h"
 #include "QtPrinters.h"
 #include "TempFolder.h"
+#include "QtFileDialog.h"
 #include "TFileDialog.h"
 
 #include <QDir>
@@ -16,21 +17,21 @@ namespace {
 
 struct FilterCase {
     const char* name;
-    QString filter;
+    std::string filter;
     QStringList nameFilters;
 };
 
 void PrintTo(const FilterCase& c, std::ostream* out) { *out << c.name; }
 
 const FilterCase FilterCases[] = {
-    {"OneEntry", QStringLiteral("lua files|*.lub"), {QStringLiteral("lua files (*.lub)")}},
-    {"TwoEntries", QStringLiteral("lua files|*.lub|All files|*"),
+    {"OneEntry", "lua files|*.lub", {QStringLiteral("lua files (*.lub)")}},
+    {"TwoEntries", "lua files|*.lub|All files|*",
      {QStringLiteral("lua files (*.lub)"), QStringLiteral("All files (*)")}},
-    {"SeveralPatterns", QStringLiteral("compiled|*.lub;*.luc;*.out"), {QStringLiteral("compiled (*.lub *.luc *.out)")}},
-    {"PatternsInSecondEntry", QStringLiteral("lua files|*.lub|any|*.a;*.b"),
+    {"SeveralPatterns", "compiled|*.lub;*.luc;*.out", {QStringLiteral("compiled (*.lub *.luc *.out)")}},
+    {"PatternsInSecondEntry", "lua files|*.lub|any|*.a;*.b",
      {QStringLiteral("lua files (*.lub)"), QStringLiteral("any (*.a *.b)")}},
-    {"Empty", QString(), {}},
-    {"DescriptionWithoutPattern", QStringLiteral("lua files|*.lub|dangling"), {QStringLiteral("lua files (*.lub)")}},
+    {"Empty", "", {}},
+    {"DescriptionWithoutPattern", "lua files|*.lub|dangling", {QStringLiteral("lua files (*.lub)")}},
 };
 
 class NameFilters : public testing::TestWithParam<FilterCase> {};
@@ -43,7 +44,7 @@ TEST_P(NameFilters, From)
 INSTANTIATE_TEST_SUITE_P(Table, NameFilters, testing::ValuesIn(FilterCases),
                          [](const testing::TestParamInfo<FilterCase>& info) { return info.param.name; });
 
-const QString LuaFilter = QStringLiteral("lua files|*.lub|All files|*");
+const std::string LuaFilter = "lua files|*.lub|All files|*";
 
 class FileDialogTest : public testing::Test {
 protected:
@@ -67,13 +68,13 @@ protected:
 TEST_F(FileDialogTest, OpenShowsTheFilterAndTakesANewName)
 {
     TOpenDialog dialog;
-    dialog.Filter = QStringLiteral("lua files|*.lub");
+    dialog.Filter = "lua files|*.lub";
     const QString typed = folder.path(QStringLiteral("not-yet.lub"));
     EXPECT_TRUE(execute(dialog, [&](ModalScript& s) { s.chooseFile(typed); }));
     EXPECT_EQ(seen.nameFilters, QStringList{QStringLiteral("lua files (*.lub)")});
     EXPECT_EQ(seen.selectedNameFilter, QStringLiteral("lua files (*.lub)"));
     EXPECT_FALSE(seen.saving);
-    EXPECT_EQ(dialog.FileName, absolute(QStringLiteral("not-yet.lub")));
+    EXPECT_EQ(QString::fromStdString(dialog.FileName), absolute(QStringLiteral("not-yet.lub")));
     EXPECT_FALSE(QFileInfo::exists(typed)) << "opening created the file";
 }
 
@@ -83,7 +84,7 @@ TEST_F(FileDialogTest, OpenTakesAnExistingFile)
     dialog.Filter = LuaFilter;
     const QString file = folder.write(QStringLiteral("there.lub"), {1, 2});
     EXPECT_TRUE(execute(dialog, [&](ModalScript& s) { s.chooseFile(file); }));
-    EXPECT_EQ(dialog.FileName, absolute(QStringLiteral("there.lub")));
+    EXPECT_EQ(QString::fromStdString(dialog.FileName), absolute(QStringLiteral("there.lub")));
 }
 
 TEST_F(FileDialogTest, FilterIndexChoosesTheShownEntry)
@@ -114,7 +115,7 @@ TEST_F(FileDialogTest, ConfirmedNameIsOfferedAgain)
 
         EXPECT_FALSE(execute(dialog, [](ModalScript& s) { s.cancelDialog(); }));
         EXPECT_EQ(seen.offeredFileName, name) << (saving ? "save" : "open");
-        EXPECT_EQ(dialog.FileName, absolute(name)) << "cancel changed the name";
+        EXPECT_EQ(QString::fromStdString(dialog.FileName), absolute(name)) << "cancel changed the name";
     }
 }
 
@@ -123,23 +124,23 @@ TEST_F(FileDialogTest, TypedNameIsInTheShownFolder)
 {
     TOpenDialog dialog;
     dialog.Filter = LuaFilter;
-    dialog.FileName = folder.path(QStringLiteral("first.lub"));
+    dialog.FileName = (folder.path(QStringLiteral("first.lub"))).toStdString();
     EXPECT_TRUE(execute(dialog, [](ModalScript& s) { s.chooseFile(QStringLiteral("second.lub")); }));
     EXPECT_EQ(seen.offeredFileName, QStringLiteral("first.lub"));
-    EXPECT_EQ(dialog.FileName, absolute(QStringLiteral("second.lub")));
+    EXPECT_EQ(QString::fromStdString(dialog.FileName), absolute(QStringLiteral("second.lub")));
 }
 
 TEST_F(FileDialogTest, CancelKeepsTheName)
 {
     TSaveDialog dialog;
     dialog.Filter = LuaFilter;
-    dialog.FileName = folder.path(QStringLiteral("kept.lub"));
+    dialog.FileName = (folder.path(QStringLiteral("kept.lub"))).toStdString();
     EXPECT_FALSE(execute(dialog, [](ModalScript& s) { s.cancelDialog(); }));
-    EXPECT_EQ(dialog.FileName, folder.path(QStringLiteral("kept.lub")));
+    EXPECT_EQ(QString::fromStdString(dialog.FileName), folder.path(QStringLiteral("kept.lub")));
 
     TOpenDialog empty;
     EXPECT_FALSE(execute(empty, [](ModalScript& s) { s.cancelDialog(); }));
-    EXPECT_TRUE(empty.FileName.isEmpty());
+    EXPECT_TRUE(empty.FileName.empty());
 }
 
 TEST_F(FileDialogTest, SaveNeitherConfirmsNorAddsASuffix)
@@ -153,10 +154,10 @@ TEST_F(FileDialogTest, SaveNeitherConfirmsNorAddsASuffix)
     EXPECT_FALSE(seen.confirmsOverwrite);
     EXPECT_TRUE(seen.defaultSuffix.isEmpty());
     EXPECT_EQ(seen.selectedNameFilter, QStringLiteral("lua files (*.lub)"));
-    EXPECT_EQ(dialog.FileName, absolute(QStringLiteral("old.lub")));
+    EXPECT_EQ(QString::fromStdString(dialog.FileName), absolute(QStringLiteral("old.lub")));
 
     EXPECT_TRUE(execute(dialog, [&](ModalScript& s) { s.chooseFile(folder.path(QStringLiteral("bare"))); }));
-    EXPECT_EQ(dialog.FileName, absolute(QStringLiteral("bare")));
+    EXPECT_EQ(QString::fromStdString(dialog.FileName), absolute(QStringLiteral("bare")));
     EXPECT_EQ(folder.entries(), QStringList{QStringLiteral("old.lub")}) << "the dialog created a file";
 }
 
@@ -169,11 +170,11 @@ TEST_F(FileDialogTest, TypedFolderIsEnteredNotChosen)
         TSaveDialog save;
         TFileDialog& dialog = saving ? static_cast<TFileDialog&>(save) : open;
         dialog.Filter = LuaFilter;
-        dialog.FileName = folder.path(QStringLiteral("before.lub"));
+        dialog.FileName = (folder.path(QStringLiteral("before.lub"))).toStdString();
         EXPECT_FALSE(execute(dialog, [&](ModalScript& s) {
             s.chooseFolderThenCancel(folder.path(QStringLiteral("inner")));
         })) << (saving ? "save" : "open");
-        EXPECT_EQ(dialog.FileName, folder.path(QStringLiteral("before.lub")));
+        EXPECT_EQ(QString::fromStdString(dialog.FileName), folder.path(QStringLiteral("before.lub")));
     }
 }
 

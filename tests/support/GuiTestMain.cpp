@@ -3,6 +3,7 @@
 // fails the running test on a broken signal-slot connection.
 #include "TApplication.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>

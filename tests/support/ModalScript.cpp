@@ -154,12 +154,6 @@ ModalScript& ModalScript::press(QMessageBox::StandardButton button)
     });
 }
 
-ModalScript& ModalScript::pressRepeatedly(QMessageBox::StandardButton button, int times)
-{
-    for (int i = 0; i < times; ++i)
-        press(button);
-    return *this;
-}
 
 ModalScript& ModalScript::pressKey(Qt::Key key)
 {

@@ -51,8 +51,6 @@ public:
     ModalScript& press(QMessageBox::StandardButton button);
     ModalScript& pressKey(Qt::Key key); // Enter, Escape, Y, N ...
     ModalScript& closeBox();            // the title bar's close button
-    // Answers every further prompt with `button` until another kind of step.
-    ModalScript& pressRepeatedly(QMessageBox::StandardButton button, int times);
 
     // Runs `action`; every scripted step must be used by its end.
     void run(const std::function<void()>& action);
