@@ -3,8 +3,9 @@
 # user: Tab to the offset field and type an offset, Open a file through the
 # dialog, answer Enter (Yes) on the first prompt and Escape (Cancel) on the
 # second, Save through the dialog and compare the saved bytes; then an offset
-# that is no number must give the error box after the file is chosen, and
-# Alt+F4 must end the program without a question.
+# that is no number must give the error box after the file is chosen, a second
+# Save must replace the file with the same bytes without a question, and
+# Alt+F4 must end the program without one. Last, the window at 144 dpi.
 # With SCREENSHOTS=<folder> it also takes pictures of the window, a prompt and
 # the error box (needs ImageMagick's import).
 #   windows-real-window.sh <path to Tarnwick.exe>
@@ -177,6 +178,20 @@ point_at "$box"
 xdotool key Return
 wait_gone '^Tarnwick$' "$main"
 
+# The failed Open gave up nothing: Save again, over a file that now holds
+# something else, writes the same bytes; the dialog offers the last name and
+# asks nothing before replacing it.
+printf 'other' > "$work/out.lub"
+point_at "$main"
+xdotool key Tab Return     # from Open to Save
+dialog=$(wait_window '^Save')
+point_at "$dialog"
+xdotool key Return
+wait_gone '^Save'
+for _ in $(seq 100); do [ "$(od -An -tx1 "$work/out.lub")" = "$expected" ] && break; sleep 0.05; done
+[ "$(od -An -tx1 "$work/out.lub")" = "$expected" ] || fail "the second Save wrote $(od -An -tx1 "$work/out.lub")"
+[ "$(boxes_opened)" -eq 3 ] || fail "Save asked before replacing the file"
+
 # Alt+F4 ends the program at once, asking nothing about the result.
 point_at "$main"
 xdotool key alt+F4
@@ -185,4 +200,18 @@ wait "$app_pid" || status=$?
 app_pid=""
 [ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$work/app.log")"
 [ "$(boxes_opened)" -eq 3 ] || fail "a box opened on closing"
-echo "windows real window: offset typed, opened, answered Enter and Escape, saved $(stat -c %s "$work/out.lub") bytes as expected; the error box read its text; Alt+F4 ended the program"
+
+# At 144 dpi the window and its layout grow by half; the place stays.
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f </dev/null >/dev/null 2>&1
+"$wine" "$program" </dev/null >"$work/app.log" 2>&1 &
+app_pid=$!
+main=$(wait_window '^Tarnwick$')
+eval "$(xdotool getwindowgeometry --shell "$main")"
+[ "$X,$Y,${WIDTH}x$HEIGHT" = "320,246,300x158" ] || fail "at 144 dpi the window is ${WIDTH}x$HEIGHT at $X,$Y, not 300x158 at 320,246"
+shot "$main" windows-window-144dpi.png
+point_at "$main"
+xdotool key alt+F4
+wait "$app_pid" || fail "the program ended with $? at 144 dpi"
+app_pid=""
+
+echo "windows real window: offset typed, opened, answered Enter and Escape, saved $(stat -c %s "$work/out.lub") bytes as expected; the error box read its text; saved again over another file without a question; Alt+F4 ended the program; laid out at 144 dpi"

@@ -11,3 +11,6 @@ tarnwick_add_gtest(windows_file_tests platform
         windows/TestFolder.cpp windows/TestFolder.h
         windows/WidePathTest.cpp
     LIBS tarnwick_platform_base GTest::gtest_main)
+
+# The window backend and the real program under Wine.
+include(${CMAKE_CURRENT_LIST_DIR}/gui.cmake)
