@@ -5,48 +5,26 @@
 # second, Save through the dialog and compare the saved bytes; then an offset
 # that is no number must give the error box after the file is chosen, a second
 # Save must replace the file with the same bytes without a question, and
-# Alt+F4 must end the program without one. Last, the window at 144 dpi.
+# Alt+F4 must end the program without one. Last, the window at 144 dpi and
+# the prompt's decimal comma under a German locale.
 # With SCREENSHOTS=<folder> it also takes pictures of the window, a prompt and
 # the error box (needs ImageMagick's import).
 #   windows-real-window.sh <path to Tarnwick.exe>
 set -euo pipefail
 program=$(readlink -f "$1")
-wine=${WINE:-/usr/lib/wine/wine64}
-wineserver=${WINESERVER:-/usr/lib/wine/wineserver}
-
 fail() { echo "FAILED: $*" >&2; exit 1; }
-for tool in Xvfb xdotool "$wine" "$wineserver"; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (bash scripts/install-windows-deps.sh)"
-done
 
 work=$(mktemp -d)
-xvfb_pid=""
 app_pid=""
+source "$(dirname "$0")/../windows/gui-session.sh"
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    "$wineserver" -k >/dev/null 2>&1 || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    gui_session_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
+gui_session_start || exit 1
 
-# Xvfb picks a free display and tells which.
-exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-
-# A prefix of the test's own. Wine's helpers get no pipe of ours, so that
-# CTest sees the end of the test when the script ends. Unmanaged windows
-# (no window manager here) close at once instead of waiting for one.
-export WINEPREFIX="$work/prefix" WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEDEBUG=-all
-mkdir -p "$WINEPREFIX"
-"$wineserver" -p </dev/null >"$work/wineserver.log" 2>&1 || fail "wineserver did not start: $(cat "$work/wineserver.log")"
-"$wine" wineboot --init </dev/null >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(cat "$work/wineboot.log")"
-"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 # Wine's message boxes log their text as they open: the script reads what each
 # box says there, since Wine shows successive boxes in one X window.
 export WINEDEBUG=-all,+msgbox
@@ -201,17 +179,35 @@ app_pid=""
 [ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$work/app.log")"
 [ "$(boxes_opened)" -eq 3 ] || fail "a box opened on closing"
 
-# At 144 dpi the window and its layout grow by half; the place stays.
+# At 144 dpi the window and its layout grow by half; the place stays. Under
+# a German locale the prompt shows a decimal comma.
 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f </dev/null >/dev/null 2>&1
-"$wine" "$program" </dev/null >"$work/app.log" 2>&1 &
+german=""
+locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && german=de_DE.UTF-8
+[ -n "$german" ] || echo "decimal comma not checked: the de_DE.UTF-8 locale is not installed (bash scripts/install-deps.sh)"
+LC_ALL=${german:-C.UTF-8} "$wine" "$program" </dev/null >"$work/app.log" 2>&1 &
 app_pid=$!
 main=$(wait_window '^Tarnwick$')
 eval "$(xdotool getwindowgeometry --shell "$main")"
 [ "$X,$Y,${WIDTH}x$HEIGHT" = "320,246,300x158" ] || fail "at 144 dpi the window is ${WIDTH}x$HEIGHT at $X,$Y, not 300x158 at 320,246"
 shot "$main" windows-window-144dpi.png
+if [ -n "$german" ]; then
+    point_at "$main"
+    xdotool key Return
+    dialog=$(wait_window '.' "$main") # titled in German
+    point_at "$dialog"
+    xdotool type --delay 10 "$(windows_path "$work/in.lub")"
+    xdotool key Return
+    text=$(wait_box_text 1)
+    case "$text" in "Replace 0x00000001 : 1,50000000 "*) ;; *) fail "German prompt reads: $text" ;; esac
+    prompt=$(wait_window '^Replace\?$')
+    point_at "$prompt"
+    xdotool key Escape
+    wait_gone '^Replace\?$'
+fi
 point_at "$main"
 xdotool key alt+F4
 wait "$app_pid" || fail "the program ended with $? at 144 dpi"
 app_pid=""
 
-echo "windows real window: offset typed, opened, answered Enter and Escape, saved $(stat -c %s "$work/out.lub") bytes as expected; the error box read its text; saved again over another file without a question; Alt+F4 ended the program; laid out at 144 dpi"
+echo "windows real window: offset typed, opened, answered Enter and Escape, saved $(stat -c %s "$work/out.lub") bytes as expected; the error box read its text; saved again over another file without a question; Alt+F4 ended the program; laid out at 144 dpi${german:+, with a decimal comma under $german}"
