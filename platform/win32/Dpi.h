@@ -1,6 +1,6 @@
 #pragma once
 
-#include <windows.h>
+#include "Win32Api.h"
 
 // The form is designed at 96 pixels per inch; these scale it to a monitor's.
 constexpr unsigned DesignDpi = 96;

@@ -1,8 +1,7 @@
 #include "Locale.h"
-
+#include "Win32Api.h"
 #include "Win32Text.h"
 
-#include <windows.h>
 
 std::string DecimalSeparator()
 {

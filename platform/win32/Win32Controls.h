@@ -1,9 +1,8 @@
 #pragma once
 
 #include "StdCtrls.h"
+#include "Win32Api.h"
 #include "Win32Text.h"
-
-#include <windows.h>
 
 #include <string>
 

@@ -245,6 +245,17 @@ bool Win32FormWindow::ClickFocusedButton()
     return true;
 }
 
+void Win32FormWindow::ShowDefaultButton(HWND focusedButton)
+{
+    for (const Child& child : children_) {
+        if (child.kind != TComponentKind::Button || child.window == nullptr)
+            continue;
+        const LONG wanted = child.window == focusedButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        if ((GetWindowLongW(child.window, GWL_STYLE) & BS_TYPEMASK) != wanted)
+            SendMessageW(child.window, BM_SETSTYLE, WPARAM(wanted | BS_NOTIFY), TRUE);
+    }
+}
+
 void Win32FormWindow::onCommand(WPARAM wParam, LPARAM lParam)
 {
     Child* child = childOf(reinterpret_cast<HWND>(lParam));
@@ -258,12 +269,11 @@ void Win32FormWindow::onCommand(WPARAM wParam, LPARAM lParam)
         }
         break;
     case BN_SETFOCUS:
-        // The focused button is the one Enter clicks: show it as the default.
         focused_ = child->window;
-        SendMessageW(child->window, BM_SETSTYLE, BS_DEFPUSHBUTTON | BS_NOTIFY, TRUE);
+        ShowDefaultButton(child->window);
         break;
     case BN_KILLFOCUS:
-        SendMessageW(child->window, BM_SETSTYLE, BS_PUSHBUTTON | BS_NOTIFY, TRUE);
+        ShowDefaultButton(nullptr);
         break;
     case EN_SETFOCUS:
         focused_ = child->window;
@@ -341,7 +351,13 @@ bool HandleFormKeyboard(MSG& message)
         return false;
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && form->ClickFocusedButton())
         return true;
-    return IsDialogMessageW(root, &message) != FALSE;
+    if (!IsDialogMessageW(root, &message))
+        return false;
+    // The dialog manager clears the default look as the focus moves: give it
+    // back to the focused button, if a button has the focus.
+    if (message.message == WM_KEYDOWN)
+        form->ShowDefaultButton(GetFocus());
+    return true;
 }
 
 std::unique_ptr<TFormWindow> CreateFormWindow(TForm& form, const TFormDescription& description)

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "TFormWindow.h"
+#include "Win32Api.h"
 #include "Win32Controls.h"
 #include "Win32Handles.h"
-
-#include <windows.h>
 
 #include <functional>
 #include <memory>
@@ -32,6 +31,9 @@ public:
 
     // Enter on a focused button of this window: clicks it. True when it did.
     [[nodiscard]] bool ClickFocusedButton();
+    // Shows `focusedButton` as the default button, the one Enter clicks, and
+    // every other button as a plain one (all of them for a null or non-button).
+    void ShowDefaultButton(HWND focusedButton);
 
 private:
     struct Child {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "MessageBox.h"
-
-#include <windows.h>
+#include "Win32Api.h"
 
 #include <string>
 

@@ -9,6 +9,7 @@ target_sources(tarnwick_platform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/MessageBox.cpp ${CMAKE_CURRENT_LIST_DIR}/Win32MessageBox.h
     ${CMAKE_CURRENT_LIST_DIR}/TApplication.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TFileDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Win32Api.h
     ${CMAKE_CURRENT_LIST_DIR}/Win32Controls.cpp ${CMAKE_CURRENT_LIST_DIR}/Win32Controls.h
     ${CMAKE_CURRENT_LIST_DIR}/Win32Form.h
     ${CMAKE_CURRENT_LIST_DIR}/Win32FormWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/Win32FormWindow.h
