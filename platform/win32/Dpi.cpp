@@ -71,12 +71,3 @@ bool MessageFontAtDpi(unsigned dpi, LOGFONTW& font) noexcept
     font.lfHeight = MulDiv(font.lfHeight, int(dpi), int(screenDpi())); // given at the screen's dpi
     return true;
 }
-
-int SystemMetricAtDpi(int index, unsigned dpi) noexcept
-{
-    using MetricsForDpi = int(WINAPI*)(int, UINT);
-    static const auto forDpi = userFunction<MetricsForDpi>("GetSystemMetricsForDpi");
-    if (forDpi != nullptr)
-        return forDpi(index, dpi);
-    return MulDiv(GetSystemMetrics(index), int(dpi), int(screenDpi()));
-}

@@ -18,7 +18,3 @@ void DeclareDpiAwareness() noexcept;
 
 // The system's message font as it is at `dpi`; false when it cannot be had.
 [[nodiscard]] bool MessageFontAtDpi(unsigned dpi, LOGFONTW& font) noexcept;
-
-// A system metric at `dpi` (GetSystemMetrics scaled where the system has no
-// per-dpi query).
-[[nodiscard]] int SystemMetricAtDpi(int index, unsigned dpi) noexcept;

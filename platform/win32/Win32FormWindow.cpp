@@ -104,6 +104,17 @@ Win32FormWindow::Win32FormWindow(TForm& form, const TFormDescription& descriptio
         throw Exception("Cannot create the window " + description.Name + " (error "
                         + std::to_string(GetLastError()) + ")");
 
+    try {
+        createChildren(description);
+    } catch (...) {
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0); // no messages to an object never made
+        DestroyWindow(window_);
+        throw;
+    }
+}
+
+void Win32FormWindow::createChildren(const TFormDescription& description)
+{
     // Created in tab order, each below the last: the dialog manager's Tab
     // follows that order. Controls that are no tab stops come after them.
     std::vector<const TComponentDescription*> ordered;
@@ -115,7 +126,7 @@ Win32FormWindow::Win32FormWindow(TForm& form, const TFormDescription& descriptio
         const int right = b->TabOrder >= 0 ? b->TabOrder : INT_MAX;
         return left < right;
     });
-    children_.reserve(ordered.size()); // the controls keep pointers to their entries
+    children_.reserve(ordered.size());
     for (const TComponentDescription* component : ordered)
         createChild(*component);
 

@@ -51,6 +51,7 @@ private:
                                             LPARAM lParam) noexcept;
     [[nodiscard]] LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void onCommand(WPARAM wParam, LPARAM lParam);
+    void createChildren(const TFormDescription& description); // and lays them out
     void createChild(const TComponentDescription& component);
     void layOut(unsigned dpi);
     [[nodiscard]] Child* childOf(HWND window);

@@ -16,11 +16,6 @@ struct HookDeleter {
 };
 using UniqueHook = std::unique_ptr<std::remove_pointer_t<HHOOK>, HookDeleter>;
 
-struct WindowDeleter {
-    void operator()(HWND window) const noexcept { DestroyWindow(window); }
-};
-using UniqueWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDeleter>;
-
 // A screen device context, for measuring text and asking for fonts.
 class ScreenDC {
 public:
