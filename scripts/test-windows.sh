@@ -9,14 +9,15 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-windows-deps.sh
 cmake --preset windows
-cmake --build --preset windows
+if [ -f platform/win32/sources.cmake ]; then
+    cmake --build --preset windows
+else
+    echo "No Win32 window backend yet: building the tests only, not Tarnwick.exe"
+    cmake --build --preset windows --target windows_tests
+fi
 
 export WINEPREFIX="$PWD/build/windows/wine-prefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX"
-stop_wineserver() { /usr/lib/wine/wineserver64 -k </dev/null >/dev/null 2>&1 || true; }
-trap stop_wineserver EXIT
-/usr/lib/wine/wineserver64 -p </dev/null >/dev/null 2>&1
-/usr/lib/wine/wine64 wineboot --init </dev/null >/dev/null 2>&1
+source tests/windows/wine-session.sh
+wine_session_start
+trap wine_session_stop EXIT
 ctest --preset windows "$@"

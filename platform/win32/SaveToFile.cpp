@@ -71,19 +71,21 @@ public:
         std::mt19937_64 random(seed());
         for (int attempt = 0; attempt < 100 && !handle_.IsOpen(); ++attempt) {
             path_ = folder + L"~" + name + L"." + std::to_wstring(random() % 1000000000u) + L".tmp";
-            handle_.Reset(::CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                        attributes, nullptr));
+            const HANDLE file = ::CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                              attributes, nullptr);
             const DWORD error = ::GetLastError();
+            handle_.Reset(file);
             if (!handle_.IsOpen() && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
                 break;
         }
+        created_ = handle_.IsOpen();
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile()
     {
         handle_.Close();
-        if (!committed_ && !path_.empty())
+        if (created_ && !committed_)
             ::DeleteFileW(path_.c_str());
     }
 
@@ -103,6 +105,7 @@ public:
 private:
     std::wstring path_;
     FileHandle handle_;
+    bool created_ = false; // only a file made here is ever deleted
     bool committed_ = false;
 };
 

@@ -171,7 +171,8 @@ TEST(BuildPrompt, IgnoresTheCLibraryLocale)
 {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     bool changed = false;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"})
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8",
+                             "German_Germany.1252"}) // the last as Windows names it
         if (std::setlocale(LC_ALL, name) != nullptr) {
             changed = true;
             break;

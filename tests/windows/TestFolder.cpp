@@ -141,12 +141,13 @@ std::optional<Bytes> TestFolder::Read(const std::wstring& name) const
     return bytes;
 }
 
-TestFolder::Snapshot TestFolder::Contents() const
+TestFolder::Snapshot TestFolder::Contents(const std::wstring& inside) const
 {
     Snapshot snapshot;
-    for (const WIN32_FIND_DATAW& entry : entriesOf(folder_)) {
+    const std::wstring prefix = inside.empty() ? std::wstring() : inside + L"\\";
+    for (const WIN32_FIND_DATAW& entry : entriesOf(inside.empty() ? folder_ : WidePath(inside))) {
         const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        snapshot[entry.cFileName] = {isFolder, isFolder ? std::nullopt : Read(entry.cFileName)};
+        snapshot[entry.cFileName] = {isFolder, isFolder ? std::nullopt : Read(prefix + entry.cFileName)};
     }
     return snapshot;
 }

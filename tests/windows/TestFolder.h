@@ -38,7 +38,8 @@ public:
         bool operator==(const Entry&) const = default;
     };
     using Snapshot = std::map<std::wstring, Entry>;
-    [[nodiscard]] Snapshot Contents() const;
+    // Of the folder itself, or of a folder `inside` it.
+    [[nodiscard]] Snapshot Contents(const std::wstring& inside = std::wstring()) const;
 
 private:
     std::wstring folder_;

@@ -39,8 +39,9 @@ TEST_P(Names, ConvertBothWaysOrNotAtAll)
 {
     const NameRow& row = GetParam();
     EXPECT_EQ(WideFromUtf8(row.utf8), row.wide);
-    if (row.wide)
+    if (row.wide) {
         EXPECT_EQ(Utf8FromWide(*row.wide), row.utf8);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Names, testing::ValuesIn(NameRows),
