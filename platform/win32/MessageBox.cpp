@@ -90,8 +90,15 @@ LRESULT CALLBACK boxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lPar
     return GuardedCall(
         [&]() -> LRESULT {
             if (message == WM_INITDIALOG) {
+                // The box's own answer decides where its focus goes: keep it
+                // whatever happens to the font.
                 const LRESULT result = DefSubclassProc(box, message, wParam, lParam);
-                setFixedPitchText(box, *reinterpret_cast<FixedPitchBox*>(data));
+                (void)GuardedCall(
+                    [&]() -> LRESULT {
+                        setFixedPitchText(box, *reinterpret_cast<FixedPitchBox*>(data));
+                        return 0;
+                    },
+                    0);
                 return result;
             }
             if (message == WM_NCDESTROY)

@@ -293,7 +293,7 @@ void Win32FormWindow::onCommand(WPARAM wParam, LPARAM lParam)
     }
 }
 
-LRESULT Win32FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT Win32FormWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COMMAND:
@@ -332,7 +332,7 @@ LRESULT Win32FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     default: break;
     }
-    return DefWindowProcW(window_, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam); // window_ is null after WM_NCDESTROY
 }
 
 LRESULT CALLBACK Win32FormWindow::windowProcedure(HWND window, UINT message, WPARAM wParam,
@@ -349,7 +349,7 @@ LRESULT CALLBACK Win32FormWindow::windowProcedure(HWND window, UINT message, WPA
             auto* self = reinterpret_cast<Win32FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
             if (self == nullptr)
                 return DefWindowProcW(window, message, wParam, lParam);
-            return self->handle(message, wParam, lParam);
+            return self->handle(window, message, wParam, lParam);
         },
         0);
 }

@@ -49,7 +49,7 @@ private:
     friend void RegisterFormWindowClass();
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam) noexcept;
-    [[nodiscard]] LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    [[nodiscard]] LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void onCommand(WPARAM wParam, LPARAM lParam);
     void createChildren(const TFormDescription& description); // and lays them out
     void createChild(const TComponentDescription& component);
