@@ -1,9 +1,11 @@
 #include "FileDialogSetup.h"
 
 #include "FileFilter.h"
+#include "WidePath.h"
 #include "Win32Text.h"
 
 #include <algorithm>
+#include <optional>
 
 std::wstring DialogFilterFrom(const std::string& filter)
 {
@@ -22,8 +24,9 @@ std::wstring DialogFilterFrom(const std::string& filter)
 std::vector<wchar_t> FileNameBufferWith(const std::string& fileName)
 {
     std::vector<wchar_t> buffer(FileNameCapacity, L'\0');
-    const std::wstring name = Utf16FromUtf8(fileName);
-    if (name.size() < buffer.size() && name.find(L'\0') == std::wstring::npos)
-        std::copy(name.begin(), name.end(), buffer.begin());
+    // A name that is no path (malformed UTF-8, a NUL inside) is not offered.
+    const std::optional<std::wstring> name = WidePathFromUtf8(fileName);
+    if (name && name->size() < buffer.size())
+        std::copy(name->begin(), name->end(), buffer.begin());
     return buffer;
 }

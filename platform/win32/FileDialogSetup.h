@@ -22,5 +22,5 @@ constexpr std::size_t FileNameCapacity = 32768;
 [[nodiscard]] std::wstring DialogFilterFrom(const std::string& filter);
 
 // The dialog's file name buffer, holding `fileName` (UTF-8) so that the
-// dialog offers it again; empty when it does not fit.
+// dialog offers it again; empty when it does not fit or names no file.
 [[nodiscard]] std::vector<wchar_t> FileNameBufferWith(const std::string& fileName);

@@ -4,8 +4,8 @@
 
 #include "Exception.h"
 #include "FileDialogSetup.h"
+#include "WidePath.h"
 #include "Win32Form.h"
-#include "Win32Text.h"
 
 #include <cderr.h>
 
@@ -39,7 +39,7 @@ bool TFileDialog::Execute()
     for (;;) {
         const BOOL chosen = mode_ == Mode::Open ? GetOpenFileNameW(&dialog) : GetSaveFileNameW(&dialog);
         if (chosen) {
-            FileName = Utf8FromUtf16(name.data());
+            FileName = Utf8FromWide(name.data());
             return true;
         }
         const DWORD error = CommDlgExtendedError();

@@ -52,6 +52,7 @@ TEST(FileDialogs, NameBufferOffersTheLastNameAndHoldsLongPaths)
         {"letters beyond ASCII", "C:\\\xC3\x84\xE2\x82\xAC.lub", L"C:\\\u00C4\u20AC.lub"},
         {"the longest that fits", longest, std::wstring(FileNameCapacity - 1, L'a')},
         {"too long to offer", longest + "a", L""},
+        {"malformed UTF-8 names no file", "C:\\\xC3(.lub", L""},
     };
     for (const Case& c : cases) {
         const std::vector<wchar_t> buffer = FileNameBufferWith(c.fileName);
