@@ -68,7 +68,12 @@ wait_box_text() {
 point_at() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-    sleep 0.2
+    for _ in $(seq 100); do
+        eval "$(xdotool getmouselocation --shell)"
+        [ "$WINDOW" = "$1" ] && return 0
+        sleep 0.02
+    done
+    fail "the pointer did not reach window $1"
 }
 shot() {
     [ -n "${SCREENSHOTS:-}" ] || return 0
