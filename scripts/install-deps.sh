@@ -18,12 +18,13 @@ start=(
 )
 test=(
     libgtest-dev libgmock-dev                  # the unit and window tests
-    xvfb xdotool x11-utils                     # the real-window test
+    xvfb xdotool x11-utils python3             # the real-window test
     imagemagick                                # its screenshots (import)
     locales                                    # a decimal-comma locale
 )
 sanitize=(
     clang libclang-rt-dev                      # ASan, UBSan and libFuzzer
+    python3                                    # the fuzzers' seed maker
 )
 bench=(
     libbenchmark-dev

@@ -55,3 +55,17 @@ set_tests_properties(app.FaultTable.PermissionRowsAsAnotherUser app.FaultTable.D
 add_test(NAME e2e.RealWindowOpenAnswerSave
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/real-window.sh $<TARGET_FILE:Tarnwick>)
 set_tests_properties(e2e.RealWindowOpenAnswerSave PROPERTIES TIMEOUT 120 LABELS e2e)
+
+# In a sanitizer build: a leak of ours under Qt's event loop is still reported
+# with the leak suppressions of the sanitize test preset.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
+    add_executable(leak_under_event_loop support/LeakUnderEventLoop.cpp)
+    target_link_libraries(leak_under_event_loop PRIVATE Qt6::Widgets tarnwick_warnings)
+    add_test(NAME platform.LeakCheck.ReportsALeakOfOursUnderTheEventLoop
+        COMMAND leak_under_event_loop)
+    set_tests_properties(platform.LeakCheck.ReportsALeakOfOursUnderTheEventLoop PROPERTIES
+        PASS_REGULAR_EXPRESSION "LeakSanitizer: detected memory leaks.*leakFromAHandler"
+        # Its own ASan options: the report must end the program normally, not abort it.
+        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+        TIMEOUT 60 LABELS platform)
+endif()

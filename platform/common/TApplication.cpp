@@ -4,6 +4,8 @@
 
 #include "ApplicationTitle.h"
 
+#include <utility>
+
 TApplication* Application = nullptr;
 
 void TApplication::Adopt(std::unique_ptr<TForm> form)

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <string>
+
 // A control of a form on Qt: wraps the widget that its form window owns.
 template <class Control, class Widget>
 class QtControl : public Control {

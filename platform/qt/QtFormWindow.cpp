@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 

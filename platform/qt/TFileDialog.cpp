@@ -10,6 +10,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <vector>
+
 QStringList NameFiltersFrom(const std::string& filter)
 {
     QStringList filters;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The program in a real X window under Xvfb, driven by keys and clicks like a
-# user: open a small file, answer Enter (Yes) then Escape (Cancel), save, and
-# compare the saved bytes. With SCREENSHOTS=<folder> it also takes pictures of
-# the window and of a prompt.
+# user: open a small file, answer Enter (Yes) then Escape (Cancel), save,
+# compare the saved bytes, and close the window. With SCREENSHOTS=<folder> it
+# also takes pictures of the window and of a prompt.
 #   real-window.sh <path to Tarnwick>
 set -euo pipefail
 program=$1
@@ -125,4 +125,14 @@ actual=$(od -An -tx1 "$work/out.lub")
 expected $expected
 actual   $actual"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.log")"
-echo "real window: opened, answered Enter and Escape, saved $(stat -c %s "$work/out.lub") bytes as expected"
+
+# Closing the window ends the program with status 0 (in a sanitizer build:
+# after its leak check).
+python3 "$(dirname "$0")/close-window.py" "$main"
+for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$app_pid" 2>/dev/null && fail "the program did not end when its window was closed"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$work/app.log")"
+echo "real window: opened, answered Enter and Escape, saved $(stat -c %s "$work/out.lub") bytes as expected, closed"
