@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 std::wstring DialogFilterFrom(const std::string& filter)
 {

@@ -1,7 +1,11 @@
 #include "Locale.h"
+
 #include "Win32Api.h"
 #include "Win32Text.h"
 
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 std::string DecimalSeparator()
 {

@@ -1,15 +1,19 @@
 // The application object on Win32: its title from the executable's path, the
 // common controls, the message loop with the forms' keyboard interface, and
 // the message box over the main form.
+#include "TApplication.h"
+
 #include "ApplicationTitle.h"
 #include "Dpi.h"
-#include "TApplication.h"
 #include "Win32Api.h"
 #include "Win32Form.h"
 #include "Win32MessageBox.h"
 #include "Win32Text.h"
 
 #include <commctrl.h>
+
+#include <memory>
+#include <string>
 
 namespace {
 

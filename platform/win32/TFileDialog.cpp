@@ -10,6 +10,8 @@
 #include <cderr.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 

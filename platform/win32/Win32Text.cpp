@@ -1,6 +1,7 @@
 #include "Win32Text.h"
 
 #include <climits>
+#include <cstddef>
 #include <stdexcept>
 
 namespace {

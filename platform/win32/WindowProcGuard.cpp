@@ -2,6 +2,8 @@
 
 #include "EventDispatch.h"
 
+#include <exception>
+
 void ReportCaughtError(std::exception_ptr error) noexcept
 {
     // DispatchEvent shows what the rethrow raises, as for any handler.
