@@ -11,6 +11,7 @@ packages=(
     wine64 wine                            # runs the tests: /usr/lib/wine/wine64
     googletest                             # GoogleTest sources, built for MinGW
     util-linux                             # setpriv and unshare for the fault table
+    xvfb xdotool imagemagick               # the real window under Wine, its screenshots
 )
 
 missing=()

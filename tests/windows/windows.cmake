@@ -43,3 +43,6 @@ tarnwick_add_condition_test(platform.WindowsFileFaults.DiskFillsMidWrite run-on-
 add_custom_target(windows_tests DEPENDS
     core_tests core_exhaustive_tests platform_base_tests windows_file_tests
     windows_file_condition_tests)
+
+# The window backend and the real program under Wine.
+include(${CMAKE_CURRENT_LIST_DIR}/gui.cmake)
