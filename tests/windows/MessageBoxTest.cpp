@@ -19,7 +19,7 @@
 
 namespace {
 
-const MessageBoxStyle PromptStyle{MessageButtons::YesNoCancel, MessageIcon::None, true};
+const MessageBoxStyle PromptStyle{MessageButtons::YesNoCancel, MessageIcon::None, true, ""};
 const std::string PromptText =
     "Replace 0x000001F4 : 1.50000000 \r\n\r\n"
     "00  01  02  03  04  05  06  07\r\n08  09  0A  0B  0C  0D  0E  0F\r\n"
