@@ -161,12 +161,14 @@ point_at "$box"
 xdotool key Return
 wait_gone '^Tarnwick$' "$main"
 
-# The failed Open gave up nothing: Save again, over a file that now holds
-# something else, writes the same bytes; the dialog offers the last name and
-# asks nothing before replacing it.
+# After the error the focus is in the offset field with its text selected:
+# the correction replaces it. The failed Open gave up nothing: Save again,
+# over a file that now holds something else, writes the same bytes; the
+# dialog offers the last name and asks nothing before replacing it.
 printf 'other' > "$work/out.lub"
 point_at "$main"
-xdotool key Tab Return     # from Open to Save
+xdotool type --delay 20 "1"
+xdotool key Tab Tab Return # from the offset field past Open to Save
 dialog=$(wait_window '^Save')
 point_at "$dialog"
 xdotool key Return
