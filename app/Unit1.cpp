@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "BuildPrompt.h"
 #include "Exception.h"
 #include "Locale.h"
 #include "ReadWholeFile.h"
@@ -8,6 +9,7 @@
 #include "TMemoryStream.h"
 #include "WidenConstants.h"
 
+#include <cstdint>
 #include <new>
 #include <string>
 #include <utility>
@@ -18,15 +20,29 @@ std::size_t OutLength = 0;
 
 namespace {
 
-// Shows one candidate's prompt and maps the box's result to an answer.
-TPromptAnswer AskWithMessageBox(const std::string& prompt)
+// The widest prompt: the value of the largest negative single has the most
+// characters. Offsets past 4 GiB take more digits than the eight shown here.
+std::string WidestPrompt(const std::string& decimalSeparator)
 {
-    const MessageBoxStyle style{MessageButtons::YesNoCancel, MessageIcon::None, true};
-    switch (Application->MessageBox(prompt, "Replace?", style)) {
-    case MessageResult::Yes: return TPromptAnswer::Yes;
-    case MessageResult::Cancel: return TPromptAnswer::Cancel;
-    default: return TPromptAnswer::No;
-    }
+    const std::uint8_t lowestSingle[] = {0x03, 0xFF, 0xFF, 0x7F, 0xFF};
+    return BuildPrompt(lowestSingle, 0, decimalSeparator);
+}
+
+// Shows one candidate's prompt in a box as wide as the widest prompt, so that
+// its buttons stay in place from one candidate to the next; maps the box's
+// result to an answer.
+AskFunction AskWithMessageBox()
+{
+    const std::string separator = DecimalSeparator();
+    const MessageBoxStyle style{.buttons = MessageButtons::YesNoCancel, .icon = MessageIcon::None,
+                                .fixedPitch = true, .sizingText = WidestPrompt(separator)};
+    return [style](const std::string& prompt) {
+        switch (Application->MessageBox(prompt, "Replace?", style)) {
+        case MessageResult::Yes: return TPromptAnswer::Yes;
+        case MessageResult::Cancel: return TPromptAnswer::Cancel;
+        default: return TPromptAnswer::No;
+        }
+    };
 }
 
 } // namespace
@@ -52,12 +68,20 @@ void TForm1::Button1Click()
         return;
     const std::string fileName = OpenDialog1->FileName;
     ByteBuffer input = ReadWholeFile(fileName);
-    const std::int32_t threshold = StrToInt(Edit1->Text());
+    std::int32_t threshold = 0;
+    try {
+        threshold = StrToInt(Edit1->Text());
+    } catch (...) {
+        // The error box names the fault; the field holds the text to correct.
+        Edit1->SetFocus();
+        Edit1->SelectAll();
+        throw;
+    }
 
     ByteBuffer image;
     try {
         // The input copy becomes the image, or is released once the image is made.
-        image = WidenConstants(std::move(input), threshold, AskWithMessageBox, DecimalSeparator());
+        image = WidenConstants(std::move(input), threshold, AskWithMessageBox(), DecimalSeparator());
     } catch (const std::bad_alloc&) {
         throw Exception("Not enough memory to convert file " + fileName);
     }

@@ -3,6 +3,8 @@
 // Both backends build their window from it.
 #include "Unit1.h"
 
+#include <string>
+
 const TFormDescription& Form1Description()
 {
     static const TFormDescription description{

@@ -10,15 +10,17 @@
 
 #include "BuildPrompt.h"
 
-#include <clocale>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
-#include <locale.h>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include <locale.h> // newlocale (POSIX)
+#include <stdlib.h> // strtod_l (POSIX)
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "WidenConstants.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>

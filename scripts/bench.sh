@@ -14,8 +14,8 @@ all=(bench_scan bench_prompts bench_whole_program bench_startup bench_prompt_lat
 selected=("$@")
 [ ${#selected[@]} -gt 0 ] || selected=("${all[@]}")
 
-bash scripts/install-deps.sh
-cmake --preset default -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_BENCH=ON >/dev/null
+bash scripts/install-deps.sh --for=bench
+cmake --preset bench -B "$build" >/dev/null
 cmake --build "$build" -j2 --target "${selected[@]}"
 
 # A private X server for the xcb runs, stopped again whichever way this ends.

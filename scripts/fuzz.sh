@@ -13,6 +13,7 @@ seconds="${FUZZ_SECONDS:-60}"
 targets=(fuzz_widen fuzz_prompt)
 build=build/sanitize
 
+bash scripts/install-deps.sh --for=sanitize
 if [ ! -f "$build/CMakeCache.txt" ] || [ $# -gt 0 ]; then
     cmake --preset sanitize "$@"
 fi

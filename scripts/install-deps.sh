@@ -1,20 +1,65 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine lacks to build, run and test Tarnwick.
-# Only missing packages are installed; uses sudo when not root.
+# Installs what a fresh Debian 12 machine lacks for one job; only missing
+# packages are installed, with sudo when not root.
+#
+#   install-deps.sh --for=start    build and run the program
+#   install-deps.sh --for=test     + the test suite (GoogleTest, Xvfb, a German locale, ...)
+#   install-deps.sh --for=sanitize + clang and its sanitizer and libFuzzer runtimes
+#   install-deps.sh --for=bench    + Google Benchmark (with the test suite's, which
+#                                    the whole-program benchmarks build on)
+#   install-deps.sh                everything above
+#
+# --for may be given more than once.
 set -euo pipefail
 
-packages=(
-    cmake ninja-build g++ clang-14 libclang-rt-14-dev   # compilers and build
-    qt6-base-dev qt6-base-dev-tools libgl-dev           # the window toolkit
-    libgtest-dev libgmock-dev libbenchmark-dev          # tests and benchmarks
-    xvfb xdotool x11-utils                              # the real-window test
-    locales                                             # a decimal-comma locale for tests
+start=(
+    cmake ninja-build g++                      # compiler and build
+    qt6-base-dev qt6-base-dev-tools libgl-dev  # the window toolkit
 )
+test=(
+    libgtest-dev libgmock-dev                  # the unit and window tests
+    xvfb xdotool x11-utils python3             # the real-window test
+    imagemagick                                # its screenshots (import)
+    openbox                                    # a window manager's frame
+    weston qt6-wayland                         # the window on Wayland
+    qt6ct qt6-gtk-platformtheme                # other platform themes
+    locales                                    # a decimal-comma locale
+)
+sanitize=(
+    clang libclang-rt-dev                      # ASan, UBSan and libFuzzer
+    python3                                    # the fuzzers' seed maker
+)
+bench=(
+    libbenchmark-dev
+)
+
+usage() { echo "usage: $0 [--for=start|test|sanitize|bench]..." >&2; exit 2; }
+
+jobs=()
+for arg in "$@"; do
+    case "$arg" in
+        --for=start|--for=test|--for=sanitize|--for=bench) jobs+=("${arg#--for=}") ;;
+        *) usage ;;
+    esac
+done
+[ ${#jobs[@]} -gt 0 ] || jobs=(start test sanitize bench)
+
+packages=("${start[@]}")
+german_locale=no
+for job in "${jobs[@]}"; do
+    case "$job" in
+        test) packages+=("${test[@]}"); german_locale=yes ;;
+        sanitize) packages+=("${test[@]}" "${sanitize[@]}"); german_locale=yes ;;
+        bench) packages+=("${test[@]}" "${bench[@]}") ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Each package once, in the order first listed.
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | awk 'NF && !seen[$0]++')
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -24,9 +69,16 @@ if [ ${#missing[@]} -gt 0 ]; then
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# German locale, so that tests can check a decimal comma.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+# The German locale lets the tests check a decimal comma in the prompt.
+has_german_locale() { locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; }
+if [ "$german_locale" = yes ] && ! has_german_locale; then
     echo "Generating the de_DE.UTF-8 locale for the tests"
     as_root sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-    as_root locale-gen >/dev/null
+    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen \
+        || echo "de_DE.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+    as_root locale-gen >/dev/null || true
+    if ! has_german_locale; then
+        echo "WARNING: locale-gen did not produce de_DE.UTF-8 (locale -a does not list it);" \
+             "the German-locale tests will be skipped." >&2
+    fi
 fi

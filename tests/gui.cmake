@@ -15,7 +15,9 @@ target_link_libraries(tarnwick_gui_test_support PRIVATE tarnwick_warnings)
 
 tarnwick_add_gtest(platform_tests platform
     SOURCES
+        platform/ClientSizeTest.cpp
         platform/MessageBoxTest.cpp
+        platform/PromptLayoutTest.cpp
         platform/ReadWholeFileTest.cpp
         platform/SaveToFileTest.cpp
         platform/TFileDialogTest.cpp
@@ -24,19 +26,45 @@ tarnwick_add_gtest(platform_tests platform
 
 tarnwick_add_gtest(app_tests app
     SOURCES
+        app/DesktopTest.cpp
         app/FaultTableTest.cpp
         app/OpenSaveTest.cpp
         app/PromptBoxTest.cpp
         app/WindowTest.cpp
     LIBS tarnwick_app tarnwick_gui_test_support
     TIMEOUT 120)
+target_compile_definitions(app_tests PRIVATE
+    TARNWICK_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/app/resources")
 
 # The same window under a German locale: the prompt's decimal comma.
 tarnwick_add_gtest(app_locale_tests app
     SOURCES app/GermanLocaleTest.cpp
     LIBS tarnwick_app tarnwick_gui_test_support
-    ENVIRONMENT "LC_ALL=de_DE.UTF-8;LANG=de_DE.UTF-8"
+    ENVIRONMENT LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8
     TIMEOUT 120)
+
+# The prompts under qt6ct's platform theme, with the settings that desktops
+# give it: a proportional face reported as the fixed font, and a large
+# monospace one.
+foreach(theme IN ITEMS "proportional;DejaVu Sans,9" "large;DejaVu Sans Mono,12")
+    list(GET theme 0 name)
+    list(GET theme 1 font)
+    set(config_home "${CMAKE_CURRENT_BINARY_DIR}/qt6ct-${name}")
+    string(REPLACE "," ";" font_parts "${font}")
+    list(GET font_parts 0 family)
+    list(GET font_parts 1 points)
+    file(WRITE "${config_home}/qt6ct/qt6ct.conf"
+        "[Fonts]\nfixed=\"${family},${points},-1,5,400,0,0,0,0,0,0,0,0,0,0,1\"\n")
+    tarnwick_add_gtest(app_qt6ct_${name}_tests app.qt6ct-${name}
+        SOURCES app/ThemeFontTest.cpp app/PromptBoxTest.cpp app/DesktopTest.cpp
+        LIBS tarnwick_app tarnwick_gui_test_support
+        LABELS app
+        ENVIRONMENT QT_QPA_PLATFORMTHEME=qt6ct "XDG_CONFIG_HOME=${config_home}"
+                    "TARNWICK_REPORTED_FIXED_FONT=${font}"
+        TIMEOUT 120)
+    target_compile_definitions(app_qt6ct_${name}_tests PRIVATE
+        TARNWICK_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/app/resources")
+endforeach()
 
 # Fault rows that need conditions of their own: another user than root (who
 # reads and writes every file), and a disk that fills up.
@@ -55,3 +83,39 @@ set_tests_properties(app.FaultTable.PermissionRowsAsAnotherUser app.FaultTable.D
 add_test(NAME e2e.RealWindowOpenAnswerSave
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/real-window.sh $<TARGET_FILE:Tarnwick>)
 set_tests_properties(e2e.RealWindowOpenAnswerSave PROPERTIES TIMEOUT 120 LABELS e2e)
+
+# The window on Wayland (a headless weston), where Qt draws a title bar
+# thicker than the designed frame; skipped where weston cannot start.
+add_test(NAME e2e.WaylandWindowHoldsItsControls
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wayland-window.sh $<TARGET_FILE:app_tests>
+            --gtest_filter=DesktopTest.ClientAreaHoldsEveryControl:DesktopTest.PromptsKeep*:WindowTest.ControlsStandWhereDesigned)
+set_tests_properties(e2e.WaylandWindowHoldsItsControls PROPERTIES
+    TIMEOUT 120 LABELS e2e SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "FAILED")
+
+# The program under openbox (framed: the designed outer size, the controls
+# whole; the focus after an invalid offset) and with the GTK platform theme
+# (titled native file dialogs; the prompt's font and layout).
+add_test(NAME e2e.DesktopWindowUnderAWindowManager
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop-window.sh $<TARGET_FILE:Tarnwick>
+            $<TARGET_FILE:platform_tests> --gtest_filter=*FixedPitchFont*:LinesKeptBox.*:MessageBox.FixedPitchText)
+set_tests_properties(e2e.DesktopWindowUnderAWindowManager PROPERTIES
+    TIMEOUT 120 LABELS e2e SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "FAILED")
+
+# In a sanitizer build: a leak of ours under Qt's event loop is still reported
+# with the leak suppressions of the sanitize test preset.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
+    add_executable(leak_under_event_loop support/LeakUnderEventLoop.cpp)
+    target_link_libraries(leak_under_event_loop PRIVATE Qt6::Widgets tarnwick_warnings)
+    add_test(NAME platform.LeakCheck.ReportsALeakOfOursUnderTheEventLoop
+        COMMAND leak_under_event_loop)
+    set_tests_properties(platform.LeakCheck.ReportsALeakOfOursUnderTheEventLoop PROPERTIES
+        PASS_REGULAR_EXPRESSION "LeakSanitizer: detected memory leaks.*leakFromAHandler"
+        # Its own ASan options: the report must end the program normally, not abort it.
+        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+        TIMEOUT 60 LABELS platform)
+endif()
+
+# The installed desktop entry and its icon at every hicolor size.
+add_test(NAME e2e.InstalledEntryAndIcons
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/installed-entry.sh ${PROJECT_BINARY_DIR})
+set_tests_properties(e2e.InstalledEntryAndIcons PROPERTIES TIMEOUT 60 LABELS e2e)

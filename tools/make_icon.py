@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws Tarnwick's icon (32 x 32, 16 colours) and writes it as .ico and .png.
+"""Draws Tarnwick's icon (32 x 32, 16 colours) and writes it as .ico and .png,
+and the same picture at 16, 48, 64, 128 and 256 pixels as icons/NxN/tarnwick.png.
 
 The .png is the icon the program loads (Qt decodes PNG without a plugin); the
 .ico serves a Windows build's resource script.
@@ -22,40 +23,78 @@ PALETTE = [
 BLACK, NAVY, TEAL, SILVER, GREY, YELLOW, WHITE, CYAN = 0, 4, 6, 7, 8, 11, 15, 14
 TRANSPARENT = None
 SIZE = 32
+# The same picture for docks, launchers and the window's title bar.
+OTHER_SIZES = (16, 48, 64, 128, 256)
 
 
-def draw():
-    img = [[TRANSPARENT] * SIZE for _ in range(SIZE)]
+# The picture on its 32 x 32 design grid: filled shapes in grid units, each
+# rectangle from (x0, y0) to (x1, y1) exclusive, drawn in this order.
+DESIGN = {
+    "grid": 32,
+    "tile": [(1, 2, 31, 30), (2, 1, 30, 31)],                 # rounded navy tile
+    "singles": [(8 + i * 4, 5, 11 + i * 4, 10) for i in range(4)],
+    "shaft": (15, 11, 17, 17),
+    "head": ((12, 16), (20, 16), (16, 20)),                   # a triangle
+    "doubles": [(4 + i * 3, 22, 6 + i * 3, 27) for i in range(8)],
+}
+# At 16 pixels eight cells with gaps do not fit: there the four cells widen
+# into four cells twice as wide.
+SMALL = {
+    "grid": 16,
+    "tile": [(0, 1, 16, 15), (1, 0, 15, 16)],
+    "singles": [(3 + i * 3, 2, 4 + i * 3, 5) for i in range(4)],
+    "shaft": (7, 5, 9, 8),
+    "head": ((4.5, 8), (11.5, 8), (8, 11.5)),
+    "doubles": [(2 + i * 3, 11, 4 + i * 3, 14) for i in range(4)],
+}
 
-    def rect(x0, y0, x1, y1, colour):
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
+
+def draw(size=SIZE):
+    """Draws the picture at `size` pixels without blending, so that every size
+    stays crisp. Rectangle edges snap to the nearest pixel edge; a pixel is in
+    the triangle when its centre is. At 32 this is the design grid itself, at
+    its multiples each grid cell a square of pixels."""
+    layout = SMALL if size == SMALL["grid"] else DESIGN
+    scale = size / layout["grid"]
+    img = [[TRANSPARENT] * size for _ in range(size)]
+
+    def snap(v):
+        return int(v * scale + 0.5)
+
+    def fill_rect(r, colour):
+        for y in range(snap(r[1]), snap(r[3])):
+            for x in range(snap(r[0]), snap(r[2])):
                 img[y][x] = colour
 
-    # Rounded navy tile.
-    rect(1, 2, 30, 29, NAVY)
-    rect(2, 1, 29, 30, NAVY)
-    # Four single-width cells on top.
-    for i in range(4):
-        x = 8 + i * 4
-        rect(x, 5, x + 2, 9, YELLOW)
-    # Arrow down in the middle.
-    rect(15, 11, 16, 16, WHITE)
-    for k in range(4):
-        rect(12 + k, 16 + k, 19 - k, 16 + k, WHITE)
-    # Eight cells below, the widened double.
-    for i in range(8):
-        x = 4 + i * 3
-        rect(x, 22, x + 1, 26, CYAN)
-    # Outline for contrast on light panels.
-    for y in range(SIZE):
-        for x in range(SIZE):
-            if img[y][x] == NAVY and any(
-                0 <= x + dx < SIZE and 0 <= y + dy < SIZE and img[y + dy][x + dx] is TRANSPARENT
-                for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))
-            ) or (img[y][x] == NAVY and (x in (0, SIZE - 1) or y in (0, SIZE - 1))):
-                img[y][x] = BLACK
-    return img
+    def fill_triangle(points, colour):
+        (ax, ay), (bx, by), (cx, cy) = points
+        for py in range(size):
+            for px in range(size):
+                x, y = (px + 0.5) / scale, (py + 0.5) / scale
+
+                def side(p, q, r, t):
+                    return (r - p) * (y - q) - (t - q) * (x - p)
+                d = (side(ax, ay, bx, by), side(bx, by, cx, cy), side(cx, cy, ax, ay))
+                if all(v >= 0 for v in d) or all(v <= 0 for v in d):
+                    img[py][px] = colour
+
+    for r in layout["tile"]:
+        fill_rect(r, NAVY)
+    for r in layout["singles"]:
+        fill_rect(r, YELLOW)
+    fill_rect(layout["shaft"], WHITE)
+    fill_triangle(layout["head"], WHITE)
+    for r in layout["doubles"]:
+        fill_rect(r, CYAN)
+    # A one-pixel outline for contrast on light panels.
+    outline = [row[:] for row in img]
+    for y in range(size):
+        for x in range(size):
+            if img[y][x] == NAVY and (x in (0, size - 1) or y in (0, size - 1) or any(
+                    img[y + dy][x + dx] is TRANSPARENT
+                    for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))):
+                outline[y][x] = BLACK
+    return outline
 
 
 def ico_bytes(img):
@@ -94,7 +133,7 @@ def png_bytes(img):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(
             ">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
-    ihdr = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 3, 0, 0, 0)
+    ihdr = struct.pack(">IIBBBBB", len(img[0]), len(img), 8, 3, 0, 0, 0)
     plte = b"".join(struct.pack("BBB", *rgb) for rgb in PALETTE) + b"\0\0\0"
     trns = b"\xff" * len(PALETTE) + b"\0"
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"PLTE", plte)
@@ -107,6 +146,10 @@ def main():
     img = draw()
     (out / "Tarnwick.ico").write_bytes(ico_bytes(img))
     (out / "Tarnwick.png").write_bytes(png_bytes(img))
+    for size in OTHER_SIZES:
+        folder = out / "icons" / f"{size}x{size}"
+        folder.mkdir(parents=True, exist_ok=True)
+        (folder / "tarnwick.png").write_bytes(png_bytes(draw(size)))
 
 
 if __name__ == "__main__":

@@ -2,6 +2,8 @@
 
 #include "Utf8.h"
 
+#include <cstddef>
+
 std::string ApplicationTitleFromPath(std::string_view executablePath)
 {
     const std::size_t slash = executablePath.find_last_of("/\\");

@@ -4,6 +4,7 @@
 #include "TApplication.h"
 
 #include <cstdio>
+#include <exception>
 #include <new>
 
 namespace {

@@ -1,5 +1,7 @@
 #include "FileFilter.h"
 
+#include <cstddef>
+
 std::vector<FileFilterEntry> ParseFileFilter(std::string_view filter)
 {
     std::vector<std::string_view> parts;

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 
+#include <cstddef>
 #include <string>
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include "ApplicationTitle.h"
 
+#include <utility>
+
 TApplication* Application = nullptr;
 
 void TApplication::Adopt(std::unique_ptr<TForm> form)
@@ -16,5 +18,5 @@ void TApplication::Adopt(std::unique_ptr<TForm> form)
 void TApplication::ShowException(const std::exception& error)
 {
     (void)MessageBox(ErrorDisplayText(error.what()), title_,
-                     {MessageButtons::Ok, MessageIcon::Error, false});
+                     {MessageButtons::Ok, MessageIcon::Error, false, ""});
 }

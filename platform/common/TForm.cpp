@@ -5,6 +5,10 @@
 #include "EventDispatch.h"
 #include "TFileDialog.h"
 
+#include <functional>
+#include <string>
+#include <utility>
+
 TForm::TForm() = default;
 TForm::~TForm() = default;
 

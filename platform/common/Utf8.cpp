@@ -1,5 +1,7 @@
 #include "Utf8.h"
 
+#include <cstddef>
+
 std::u32string DecodeUtf8(std::string_view text)
 {
     std::u32string out;

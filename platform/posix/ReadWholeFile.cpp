@@ -5,6 +5,7 @@
 #include "ReadAll.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <fcntl.h>
 #include <new>
 #include <stdexcept>

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <cstdio>
 #include <fcntl.h>
 #include <pthread.h>
 #include <random>

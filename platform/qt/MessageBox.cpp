@@ -1,11 +1,20 @@
 #include "QtMessageBox.h"
 
+#include "FixedPitchFont.h"
+
+#include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QFontDatabase>
+#include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
+#include <QSize>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -21,13 +30,81 @@ public:
     }
 };
 
+// A message box whose lines never wrap: it grows to its longest line, or to
+// that of `sizingText` where that is longer, up to the screen's width. Qt's
+// own box wraps text past about 500 pixels.
+class LinesKeptMessageBox : public QMessageBox {
+public:
+    LinesKeptMessageBox(QWidget* owner, bool keepLines, QString sizingText)
+        : QMessageBox(owner), keepLines_(keepLines), sizingText_(std::move(sizingText))
+    {
+    }
+
+protected:
+    // Qt sizes the box, wrapping its text, when it is shown, on layout
+    // requests, and when the style or font changes (a platform theme may send
+    // its settings after the box is up); the lines are kept after each.
+    bool event(QEvent* event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (keepLines_ && isVisible() && (event->type() == QEvent::Show || !settled()))
+            keepLines();
+        return handled;
+    }
+
+private:
+    [[nodiscard]] QLabel* label() const { return findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); }
+
+    // As keepLines() left it: Qt's sizing may turn wrapping back on, and the
+    // frame is known only once the box is mapped.
+    [[nodiscard]] bool settled() const
+    {
+        const QLabel* text = label();
+        return size() == settled_ && frameWidth() == settledFrame_ && (text == nullptr || !text->wordWrap());
+    }
+
+    void keepLines()
+    {
+        QLabel* label = this->label();
+        if (label == nullptr || layout() == nullptr)
+            return;
+        label->setWordWrap(false);
+        if (!sizingText_.isEmpty()) {
+            // Measured as the label itself would show it.
+            QLabel widest(sizingText_);
+            widest.setTextFormat(Qt::PlainText);
+            widest.setFont(label->font());
+            label->setMinimumWidth(widest.minimumSizeHint().width());
+        }
+        layout()->activate();
+        int width = std::max(layout()->totalMinimumSize().width(), this->width());
+        if (const QScreen* shown = screen())
+            width = std::min(width, shown->availableGeometry().width() - frameWidth());
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                         : layout()->totalMinimumSize().height();
+        setFixedSize(width, height);
+        settled_ = size();
+        settledFrame_ = frameWidth();
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest); // the size is settled
+    }
+
+    // The window system's frame, both sides: known only once the box is mapped.
+    [[nodiscard]] int frameWidth() const { return frameGeometry().width() - width(); }
+
+    bool keepLines_;
+    QString sizingText_;
+    QSize settled_;
+    int settledFrame_ = 0;
+};
+
 } // namespace
 
 MessageResult ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
                              const MessageBoxStyle& style)
 {
     AddedOrderStyle buttonOrder; // declared first: it must outlive the box
-    QMessageBox box(owner);
+    const bool keepLines = style.fixedPitch || !style.sizingText.empty();
+    LinesKeptMessageBox box(owner, keepLines, QString::fromStdString(style.sizingText));
     box.setWindowTitle(caption);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
@@ -46,7 +123,7 @@ MessageResult ShowMessageBox(QWidget* owner, const QString& text, const QString&
     }
     if (style.fixedPitch)
         if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-            label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            label->setFont(SystemFixedPitchFont());
 
     switch (box.exec()) {
     case QMessageBox::Yes: return MessageResult::Yes;

@@ -6,38 +6,27 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-// The controls of a form on Qt: each wraps the widget that its form window owns.
-class QtLabel final : public TLabel {
+#include <string>
+
+// A control of a form on Qt: wraps the widget that its form window owns.
+template <class Control, class Widget>
+class QtControl : public Control {
 public:
-    explicit QtLabel(QLabel* widget) : widget_(widget) {}
+    explicit QtControl(Widget* widget) : widget_(widget) {}
     [[nodiscard]] std::string Text() const override { return widget_->text().toStdString(); }
     void SetText(const std::string& text) override { widget_->setText(QString::fromStdString(text)); }
     void SetFocus() override { widget_->setFocus(); }
+    [[nodiscard]] Widget* Native() const { return widget_; }
 
-private:
-    QLabel* widget_;
+protected:
+    Widget* widget_;
 };
 
-class QtEdit final : public TEdit {
+using QtLabel = QtControl<TLabel, QLabel>;
+using QtButton = QtControl<TButton, QPushButton>;
+
+class QtEdit final : public QtControl<TEdit, QLineEdit> {
 public:
-    explicit QtEdit(QLineEdit* widget) : widget_(widget) {}
-    [[nodiscard]] std::string Text() const override { return widget_->text().toStdString(); }
-    void SetText(const std::string& text) override { widget_->setText(QString::fromStdString(text)); }
-    void SetFocus() override { widget_->setFocus(); }
+    using QtControl::QtControl;
     void SelectAll() override { widget_->selectAll(); }
-
-private:
-    QLineEdit* widget_;
-};
-
-class QtButton final : public TButton {
-public:
-    explicit QtButton(QPushButton* widget) : widget_(widget) {}
-    [[nodiscard]] std::string Text() const override { return widget_->text().toStdString(); }
-    void SetText(const std::string& text) override { widget_->setText(QString::fromStdString(text)); }
-    void SetFocus() override { widget_->setFocus(); }
-    [[nodiscard]] QPushButton* Widget() const { return widget_; }
-
-private:
-    QPushButton* widget_;
 };

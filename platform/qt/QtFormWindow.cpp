@@ -7,15 +7,24 @@
 #include "TForm.h"
 
 #include <QFont>
+#include <QMoveEvent>
 #include <QShowEvent>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
+QSize ClientSizeWithin(QSize outer, QSize frame, QSize client)
+{
+    if (frame.width() <= 0 && frame.height() <= 0)
+        return client; // no frame from the window system: the client area stands in
+    return (outer - frame).expandedTo(client);
+}
+
 QtFormWidget::QtFormWidget(QPoint topLeft, QSize outer, QSize client)
-    : QWidget(nullptr, Qt::Window), outer_(outer)
+    : QWidget(nullptr, Qt::Window), outer_(outer), client_(client)
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -34,13 +43,21 @@ void QtFormWidget::showEvent(QShowEvent* event)
     }
 }
 
+void QtFormWidget::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // A window manager that reparents the window into its frame moves it.
+    if (!fitted_ && outer_.isValid() && isVisible())
+        fitOuterSize();
+}
+
 void QtFormWidget::fitOuterSize()
 {
     const QSize frame = frameGeometry().size() - geometry().size();
     if (frame.width() <= 0 && frame.height() <= 0)
-        return; // no frame from the window system: keep the designed client area
+        return; // no frame yet, perhaps not before mapping: keep the designed client area
     fitted_ = true;
-    resize(outer_ - frame);
+    resize(ClientSizeWithin(outer_, frame, client_));
 }
 
 namespace {
@@ -132,7 +149,7 @@ void QtFormWindow::SetOnClick(const std::string& name, std::function<void()> han
     if (button == nullptr)
         throw Exception("The control " + name + " has no click event");
     // The guard runs inside the slot: an error never unwinds through Qt.
-    QObject::connect(button->Widget(), &QPushButton::clicked, widget_.get(),
+    QObject::connect(button->Native(), &QPushButton::clicked, widget_.get(),
                      [handler = std::move(handler)] { DispatchEvent(handler); });
 }
 

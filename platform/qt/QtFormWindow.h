@@ -6,11 +6,18 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 class TForm;
+
+// The client size that gives a window the designed `outer` size inside a
+// `frame` of that thickness, but never less than the designed `client` area:
+// where the frame is thicker than designed (a title bar that the toolkit draws
+// itself on Wayland), the window grows instead of clipping its controls.
+[[nodiscard]] QSize ClientSizeWithin(QSize outer, QSize frame, QSize client);
 
 // The top-level widget of a form: a sizeable window with minimise and
 // maximise boxes, placed at its designed position with its designed outer
@@ -21,11 +28,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void fitOuterSize();
 
     QSize outer_;
+    QSize client_;
     bool fitted_ = false;
 };
 

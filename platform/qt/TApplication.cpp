@@ -7,7 +7,23 @@
 #include "QtMessageBox.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QSize>
+
+namespace {
+
+// MAINICON and the same picture drawn at the sizes that docks and launchers
+// show, so that none of them is scaled up from 32 x 32.
+QIcon ApplicationIcon()
+{
+    QIcon icon(QStringLiteral(":/MAINICON"));
+    for (const int size : {16, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1x%1/tarnwick.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+} // namespace
 
 struct TApplication::Backend {
     explicit Backend(const char* programName)
@@ -43,7 +59,10 @@ void TApplication::Initialize()
 {
     QApplication::setApplicationName(QString::fromStdString(title_));
     QApplication::setApplicationDisplayName(QString()); // captions stay as the forms set them
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    // The desktop entry's name: on Wayland it is the window's app id, by which
+    // docks find the entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarnwick"));
+    QApplication::setWindowIcon(ApplicationIcon());
     QApplication::setQuitOnLastWindowClosed(true);
 }
 

@@ -10,6 +10,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <vector>
+
 QStringList NameFiltersFrom(const std::string& filter)
 {
     QStringList filters;
@@ -30,6 +32,9 @@ bool TFileDialog::Execute()
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
     }
+    // Qt's own dialog has these titles by default, a native one (the GTK
+    // theme's) may have none: window managers would show a nameless window.
+    dialog.setWindowTitle(mode_ == Mode::Save ? QStringLiteral("Save As") : QStringLiteral("Open"));
     const QStringList filters = NameFiltersFrom(Filter);
     dialog.setNameFilters(filters);
     if (FilterIndex >= 1 && FilterIndex <= filters.size())

@@ -1,5 +1,11 @@
 #include "WindowFixture.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace {
 
 using Button = QMessageBox::StandardButton;

@@ -4,6 +4,10 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 using PromptBoxTest = WindowFixture;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 // A fresh main window, shown, with a temporary folder for its files.
 class WindowFixture : public testing::Test {

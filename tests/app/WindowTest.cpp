@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QMenuBar>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using WindowTest = WindowFixture;

@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <ios>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -86,7 +93,8 @@ TEST(BuildPrompt, OffsetHasAtLeastEightUpperCaseDigits)
         // Offsets beyond the input read as 00 and show dashes: nothing out of bounds.
         const std::string prompt = BuildPrompt(input, c.offset);
         EXPECT_EQ(prompt.substr(0, 10 + std::string(c.shown).size()),
-                  std::string("Replace 0x") + c.shown);
+                  std::string("Replace 0x") + c.shown)
+            << "offset 0x" << c.shown;
     }
 }
 
@@ -107,6 +115,12 @@ struct ValueCase {
     std::uint32_t bits;
     const char* shown;
 };
+
+// A failing row is reported by its name and bits, not as raw bytes.
+void PrintTo(const ValueCase& c, std::ostream* out)
+{
+    *out << c.name << " (bits 0x" << std::hex << std::uppercase << c.bits << ")";
+}
 
 const ValueCase valueCases[] = {
     {"Zero", 0x00000000, "0.00000000"},
@@ -157,7 +171,8 @@ TEST(BuildPrompt, IgnoresTheCLibraryLocale)
 {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     bool changed = false;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"})
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8",
+                             "German_Germany.1252"}) // the last as Windows names it
         if (std::setlocale(LC_ALL, name) != nullptr) {
             changed = true;
             break;

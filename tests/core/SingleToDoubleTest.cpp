@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <ios>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -11,6 +15,12 @@ struct WideningCase {
     std::uint32_t single;
     std::uint64_t wide;
 };
+
+// A failing row is reported by its name and single, not as raw bytes.
+void PrintTo(const WideningCase& c, std::ostream* out)
+{
+    *out << c.name << " (single 0x" << std::hex << std::uppercase << c.single << ")";
+}
 
 const WideningCase wideningCases[] = {
     {"Zero", 0x00000000, 0x0000000000000000},

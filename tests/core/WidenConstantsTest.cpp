@@ -1,14 +1,22 @@
+#include "BuildPrompt.h"
 #include "ByteBuffer.h"
 #include "Bytes.h"
 #include "NumberTag.h"
 #include "ScriptedAsk.h"
-#include "BuildPrompt.h"
+#include "TPromptAnswer.h"
 #include "WidenConstants.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,6 +32,12 @@ struct ScanCase {
     const char* image;
     std::vector<std::size_t> promptOffsets; // input offsets the prompts must show
 };
+
+// A failing row is reported by its name and input, not as raw bytes.
+void PrintTo(const ScanCase& c, std::ostream* out)
+{
+    *out << c.name << " (input \"" << c.input << "\", threshold " << c.threshold << ")";
+}
 
 ByteBuffer buffered(const Bytes& bytes) { return ByteBuffer(bytes.begin(), bytes.end()); }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The program in a real X window under Xvfb, driven by keys and clicks like a
-# user: open a small file, answer Enter (Yes) then Escape (Cancel), save, and
-# compare the saved bytes. With SCREENSHOTS=<folder> it also takes pictures of
-# the window and of a prompt.
+# user: open a small file, answer Enter (Yes) then Escape (Cancel), save,
+# compare the saved bytes, and close the window. With SCREENSHOTS=<folder> it
+# also takes pictures of the window and of a prompt.
 #   real-window.sh <path to Tarnwick>
 set -euo pipefail
 program=$1
@@ -19,7 +19,7 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 
 # Xvfb picks a free display and tells which.
 exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
@@ -27,14 +27,24 @@ export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR="$work"
 
-# Waits for a visible window whose name matches $1; prints its id.
+# Waits for a visible window whose name matches $1, other than the window $2
+# when given; prints its id.
 wait_window() {
     for _ in $(seq 200); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n1 || true)
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "${2:-}" | tail -n1 || true)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.05
     done
     fail "no window named '$1' appeared"
+}
+# Waits until the window $1 (named like $2) is no longer shown.
+wait_closed() {
+    for _ in $(seq 200); do
+        shown=$(xdotool search --onlyvisible --name "$2" 2>/dev/null || true)
+        grep -qx "$1" <<<"$shown" || return 0
+        sleep 0.05
+    done
+    fail "window '$2' ($1) did not close"
 }
 # Waits until no visible window matches $1.
 wait_gone() {
@@ -44,12 +54,25 @@ wait_gone() {
     done
     fail "window '$1' did not close"
 }
-# Keys go to the window under the pointer (no window manager here).
+# Keys go to the window under the pointer (no window manager here): moves the
+# pointer to the middle of window $1 and waits until the server has it there.
 point_at() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-    sleep 0.2
+    for _ in $(seq 100); do
+        eval "$(xdotool getmouselocation --shell)"
+        [ "$WINDOW" = "$1" ] && return 0
+        sleep 0.02
+    done
+    fail "the pointer did not reach window $1"
 }
+# Pictures are optional: they need ImageMagick's import (installed by
+# scripts/install-deps.sh --for=test).
+if [ -n "${SCREENSHOTS:-}" ] && ! command -v import >/dev/null; then
+    echo "SCREENSHOTS is set, but ImageMagick's 'import' is not installed: no pictures are taken" \
+         "(bash scripts/install-deps.sh --for=test installs it)" >&2
+    SCREENSHOTS=""
+fi
 shot() {
     [ -n "${SCREENSHOTS:-}" ] || return 0
     eval "$(xdotool getwindowgeometry --shell "$1")"
@@ -79,8 +102,8 @@ prompt=$(wait_window '^Replace\?$')
 shot "$prompt" prompt.png
 point_at "$prompt"
 xdotool key Return            # Yes, the default
-sleep 0.3
-prompt=$(wait_window '^Replace\?$')
+wait_closed "$prompt" '^Replace\?$'
+prompt=$(wait_window '^Replace\?$' "$prompt")
 point_at "$prompt"
 xdotool key Escape            # Cancel: the rest is copied as it is
 wait_gone '^Replace\?$'
@@ -94,6 +117,7 @@ xdotool type --delay 10 "$work/out.lub"
 xdotool key Return
 wait_gone '^Save'
 
+# Save puts the finished file in place in one step: wait until it is there.
 for _ in $(seq 100); do [ -f "$work/out.lub" ] && break; sleep 0.05; done
 [ -f "$work/out.lub" ] || fail "Save wrote no file"
 actual=$(od -An -tx1 "$work/out.lub")
@@ -101,4 +125,14 @@ actual=$(od -An -tx1 "$work/out.lub")
 expected $expected
 actual   $actual"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.log")"
-echo "real window: opened, answered Enter and Escape, saved $(stat -c %s "$work/out.lub") bytes as expected"
+
+# Closing the window ends the program with status 0 (in a sanitizer build:
+# after its leak check).
+python3 "$(dirname "$0")/close-window.py" "$main"
+for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$app_pid" 2>/dev/null && fail "the program did not end when its window was closed"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$work/app.log")"
+echo "real window: opened, answered Enter and Escape, saved $(stat -c %s "$work/out.lub") bytes as expected, closed"

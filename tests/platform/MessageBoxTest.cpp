@@ -24,15 +24,18 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <functional>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
-const MessageBoxStyle YesNoCancel {MessageButtons::YesNoCancel, MessageIcon::None, false};
-const MessageBoxStyle OkOnly {MessageButtons::Ok, MessageIcon::None, false};
+const MessageBoxStyle YesNoCancel {MessageButtons::YesNoCancel, MessageIcon::None, false, ""};
+const MessageBoxStyle OkOnly {MessageButtons::Ok, MessageIcon::None, false, ""};
 
 const char* resultName(MessageResult r)
 {
@@ -114,7 +117,7 @@ class MessageBoxAnswer : public testing::TestWithParam<AnswerCase> {};
 TEST_P(MessageBoxAnswer, Result)
 {
     const AnswerCase& c = GetParam();
-    const MessageResult result = ask({c.buttons, MessageIcon::None, false}, c.answer);
+    const MessageResult result = ask({c.buttons, MessageIcon::None, false, ""}, c.answer);
     EXPECT_EQ(result, c.result) << resultName(result) << " instead of " << resultName(c.result);
 }
 
@@ -130,7 +133,7 @@ TEST(MessageBox, OkBoxLooks)
     EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
     EXPECT_TRUE(seen.applicationModal);
 
-    (void)ask({MessageButtons::Ok, MessageIcon::Error, false}, [](ModalScript& s) { s.press(QMessageBox::Ok); },
+    (void)ask({MessageButtons::Ok, MessageIcon::Error, false, ""}, [](ModalScript& s) { s.press(QMessageBox::Ok); },
               &seen);
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
 }
@@ -138,7 +141,7 @@ TEST(MessageBox, OkBoxLooks)
 TEST(MessageBox, FixedPitchText)
 {
     SeenBox seen;
-    (void)ask({MessageButtons::YesNoCancel, MessageIcon::None, true},
+    (void)ask({MessageButtons::YesNoCancel, MessageIcon::None, true, ""},
               [](ModalScript& s) { s.press(QMessageBox::No); }, &seen);
     EXPECT_TRUE(seen.fixedPitch);
     EXPECT_EQ(seen.buttons, (QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")}));

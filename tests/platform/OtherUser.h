@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

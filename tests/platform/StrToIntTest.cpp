@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -159,6 +160,14 @@ std::string character(char32_t c)
     return EncodeUtf8(std::u32string(1, c));
 }
 
+// `prefix` then `rest`, built by appending (g++ 12 warns falsely about
+// operator+ with a literal on the left, -Wrestrict).
+std::string joined(std::string prefix, const std::string& rest)
+{
+    prefix.append(rest);
+    return prefix;
+}
+
 // Every character of the Basic Multilingual Plane but the surrogates.
 template <class Check>
 void forEveryCharacter(Check check)
@@ -189,12 +198,12 @@ TEST(StrToIntSweep, CharacterAfterTheDigits)
         std::optional<std::int32_t> decimal;
         if (isAsciiDigit(c))
             decimal = 10 + std::int32_t(c - U'0');
-        EXPECT_EQ(TryStrToInt("1" + character(c)), decimal) << "U+" << std::hex << unsigned(c);
+        EXPECT_EQ(TryStrToInt(joined("1", character(c))), decimal) << "U+" << std::hex << unsigned(c);
 
         std::optional<std::int32_t> hex;
         if (asciiHexValue(c) >= 0)
             hex = 16 + asciiHexValue(c);
-        EXPECT_EQ(TryStrToInt("$1" + character(c)), hex) << "U+" << std::hex << unsigned(c);
+        EXPECT_EQ(TryStrToInt(joined("$1", character(c))), hex) << "U+" << std::hex << unsigned(c);
     });
 }
 

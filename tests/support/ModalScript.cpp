@@ -9,11 +9,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -43,7 +46,13 @@ SeenBox describe(QMessageBox* box)
         for (char16_t c : u"il0F- ")
             if (c != 0 && metrics.horizontalAdvance(QChar(c)) != width)
                 seen.fixedPitch = false;
+        const QSize text = metrics.size(0, box->text());
+        seen.linesWhole = !label->wordWrap() && label->width() >= text.width()
+                          && label->height() >= text.height();
     }
+    seen.width = box->width();
+    if (const QScreen* screen = box->screen())
+        seen.onScreen = box->frameGeometry().width() <= screen->availableGeometry().width();
     return seen;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct SeenBox {
     Qt::TextFormat textFormat = Qt::AutoText;
     bool fixedPitch = false; // every glyph of its text as wide as the next
     bool applicationModal = false;
+    int width = 0;           // of the box as shown
+    bool linesWhole = false; // every line of its text on one line, none cut
+    bool onScreen = false;   // no wider than the screen
 };
 
 // What a file dialog showed when the script met it.

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what the Windows build and its tests need on top of install-deps.sh:
+# the MinGW-w64 cross compiler and the 64-bit Wine that runs the tests.
+# Only missing packages are installed; uses sudo when not root.
+# Never wine32: this kernel runs no 32-bit programs, and with wine32 present
+# /usr/bin/wine picks a loader that fails with "Exec format error".
+set -euo pipefail
+
+packages=(
+    g++-mingw-w64-x86-64-posix mingw-w64   # the cross compiler, binutils and headers
+    wine64 wine                            # runs the tests: /usr/lib/wine/wine64
+    googletest                             # GoogleTest sources, built for MinGW
+    util-linux                             # setpriv and unshare for the fault table
+    xvfb xdotool imagemagick               # the real window under Wine, its screenshots
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing missing packages: ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

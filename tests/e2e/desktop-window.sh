@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# The program under a window manager (openbox under Xvfb), as desktops show
+# it: the framed window's outer size, its client area holding the controls,
+# the focus after an invalid offset, and the file dialogs' titles, also with
+# the GTK platform theme's native dialogs. With SCREENSHOTS=<folder> it takes
+# pictures of the framed window and of a prompt.
+# Further arguments are a test binary and its arguments, run in the same
+# place with the GTK theme: the prompt's font and layout there.
+#   desktop-window.sh <path to Tarnwick> [<test binary> <arguments>...]
+set -euo pipefail
+program=$1
+shift
+work=$(mktemp -d)
+chmod 700 "$work"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAILED: $*" >&2; exit 1; }
+command -v openbox >/dev/null || { echo "SKIPPED: openbox is not installed" >&2; exit 77; }
+
+exec 3<> "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")" XDG_RUNTIME_DIR="$work"
+unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+xdpyinfo >/dev/null 2>&1 || fail "cannot connect to the X server at $DISPLAY"
+openbox >"$work/openbox.log" 2>&1 &
+openbox_pid=$!
+pids+=("$openbox_pid")
+for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+sleep 1 # openbox announces itself before it manages new windows
+kill -0 "$openbox_pid" 2>/dev/null && xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window \
+    || fail "openbox did not start: $(cat "$work/openbox.log")"
+
+wait_window() {
+    for _ in $(seq 300); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.05
+    done
+    fail "no window named '$1' appeared: $(grep -v dconf "$work/app.log" | grep .)"
+}
+# Left, right, top and bottom of the frame that openbox draws around $1.
+frame_of() {
+    for _ in $(seq 100); do
+        xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && break
+        sleep 0.05
+    done
+    xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep '=' | sed 's/.*= //; s/,//g' || echo "0 0 0 0"
+}
+# The framed window on the root window: "<width>x<height>+<x>+<y>".
+framed_geometry() {
+    local info x y width height left right top bottom
+    info=$(xwininfo -id "$1")
+    x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    width=$(sed -n 's/.*Width: *//p' <<<"$info")
+    height=$(sed -n 's/.*Height: *//p' <<<"$info")
+    read -r left right top bottom <<<"$(frame_of "$1")"
+    echo "$((width + left + right))x$((height + top + bottom))+$((x - left))+$((y - top))"
+}
+shot() {
+    [ -n "${SCREENSHOTS:-}" ] || return 0
+    sleep 0.3
+    import -window root -crop "$(framed_geometry "$1")" +repage "$SCREENSHOTS/$2"
+}
+activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; sleep 0.2; }
+
+start() {
+    "$@" >>"$work/app.log" 2>&1 &
+    app_pid=$!
+    pids+=("$app_pid")
+}
+
+# The framed window: the designed outer size where the frame leaves room for
+# the controls' extent, and never less than that extent.
+start "$program"
+main=$(wait_window '^Tarnwick$')
+[ "$(frame_of "$main")" != "0 0 0 0" ] \
+    || fail "openbox framed no window: $(kill -0 "$openbox_pid" 2>&1 || echo it ended) $(cat "$work/openbox.log")"
+sleep 0.5 # the frame is told after mapping, and the window fitted to it
+eval "$(xdotool getwindowgeometry --shell "$main")"
+framed=$(framed_geometry "$main")
+echo "client ${WIDTH}x${HEIGHT}, framed $framed, frame $(frame_of "$main")"
+[ "$WIDTH" -ge 192 ] && [ "$HEIGHT" -ge 78 ] || fail "client area ${WIDTH}x${HEIGHT} is below 192x78"
+if [ "$WIDTH" -gt 192 ] && [ "$HEIGHT" -gt 78 ]; then
+    [ "$framed" = "200x105+320+246" ] || fail "framed $framed, not 200x105 at 320,246"
+fi
+shot "$main" window.png
+
+# A prompt, for the picture.
+if [ -n "${SCREENSHOTS:-}" ]; then
+    printf '\x41\x03\x00\x00\xc0\x3f\x42' >"$work/in.lub"
+    activate "$main"
+    xdotool key Return
+    dialog=$(wait_window '^Open$')
+    activate "$dialog"
+    xdotool type --delay 10 "$work/in.lub"
+    xdotool key Return
+    prompt=$(wait_window '^Replace\?$')
+    shot "$prompt" prompt.png
+    activate "$prompt"
+    xdotool key Escape
+fi
+kill "$app_pid"
+
+# After an invalid offset the error box hands the focus back to the offset
+# field with its text selected: the correction typed at once makes the next
+# Open valid. Were the focus on Open, Tab and Enter would press Save instead.
+printf '\x41\x03\x00\x00\xc0\x3f\x42' >"$work/in.lub"
+start "$program"
+main=$(wait_window '^Tarnwick$')
+activate "$main"
+xdotool key Tab Tab        # from Open over Save to the offset field, selecting its text
+xdotool type x
+xdotool key Tab Return     # Open
+dialog=$(wait_window '^Open$')
+activate "$dialog"
+xdotool type --delay 10 "$work/in.lub"
+xdotool key Return
+error=""
+for _ in $(seq 200); do
+    error=$(xdotool search --onlyvisible --name '^Tarnwick$' 2>/dev/null | grep -vx "$main" | tail -n1 || true)
+    [ -n "$error" ] && break
+    sleep 0.05
+done
+[ -n "$error" ] || fail "no error box for the offset 'x'"
+activate "$error"
+xdotool key Return         # OK
+for _ in $(seq 100); do xdotool search --onlyvisible --name '^Tarnwick$' | grep -qx "$error" || break; sleep 0.05; done
+sleep 0.3
+xdotool type 0             # replaces the selected 'x'
+xdotool key Tab Return     # Open again, from the offset field
+wait_window '^Open$' >/dev/null
+dialog=$(wait_window '^Open$')
+activate "$dialog"
+xdotool type --delay 10 "$work/in.lub"
+xdotool key Return
+prompt=$(wait_window '^Replace\?$')
+activate "$prompt"
+xdotool key Escape
+kill "$app_pid"
+
+# The GTK platform theme's native dialogs carry the titles too.
+start env QT_QPA_PLATFORMTHEME=gtk3 "$program"
+main=$(wait_window '^Tarnwick$')
+activate "$main"
+xdotool key Return # Open has the focus
+dialog=$(wait_window '^Open$')
+activate "$dialog"
+xdotool key Escape
+for _ in $(seq 100); do xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || break; sleep 0.05; done
+activate "$main"
+xdotool key Tab Return # Save
+wait_window '^Save As$' >/dev/null
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.log")"
+kill "$app_pid"
+
+# In a sanitizer build: GTK keeps objects of its own to the end, allocated by
+# glib without frame pointers; leaks of ours are checked by the same tests on
+# the offscreen platform.
+if [ $# -gt 0 ]; then
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=gtk3 \
+        "$(dirname "$0")/../support/expect-tests-ran.sh" "$@" 2>&1 \
+        | grep -v dconf || fail "the tests under the GTK theme"
+fi
+echo "desktop window: framed $framed; the offset corrected at once after its error; file dialogs titled Open and Save As under the GTK theme"

@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# Tarnwick.exe in a real window under Wine and Xvfb, driven by keys like a
+# user: Tab to the offset field and type an offset, Open a file through the
+# dialog, answer Enter (Yes) on the first prompt and Escape (Cancel) on the
+# second, Save through the dialog and compare the saved bytes; then an offset
+# that is no number must give the error box after the file is chosen, a second
+# Save must replace the file with the same bytes without a question, and
+# Alt+F4 must end the program without one. Last, the window at 144 dpi and
+# the prompt's decimal comma under a German locale.
+# With SCREENSHOTS=<folder> it also takes pictures of the window, a prompt and
+# the error box (needs ImageMagick's import).
+#   windows-real-window.sh <path to Tarnwick.exe>
+set -euo pipefail
+program=$(readlink -f "$1")
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+work=$(mktemp -d)
+app_pid=""
+source "$(dirname "$0")/../windows/gui-session.sh"
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    gui_session_stop
+    rm -rf "$work"
+}
+trap cleanup EXIT
+gui_session_start || exit 1
+
+# Wine's message boxes log their text as they open: the script reads what each
+# box says there, since Wine shows successive boxes in one X window.
+export WINEDEBUG=-all,+msgbox
+
+# Waits for a visible window whose name matches $1 and that is not $2; prints its id.
+wait_window() {
+    for _ in $(seq 300); do
+        for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+            [ "$id" != "${2:-}" ] && { echo "$id"; return 0; }
+        done
+        sleep 0.05
+    done
+    fail "no window named '$1' appeared"
+}
+# Waits until no visible window matches $1 but $2.
+wait_gone() {
+    for _ in $(seq 300); do
+        local left=""
+        for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+            [ "$id" != "${2:-}" ] && left=$id
+        done
+        [ -z "$left" ] && return 0
+        sleep 0.05
+    done
+    fail "window '$1' did not close"
+}
+boxes_opened() { grep -c 'MSGBOX_OnInit' "$work/app.log" || true; }
+# Waits until message box number $1 has opened; prints its text.
+wait_box_text() {
+    for _ in $(seq 300); do
+        if [ "$(boxes_opened)" -ge "$1" ]; then
+            grep 'MSGBOX_OnInit' "$work/app.log" | sed -n "$1p" | sed 's/^.*MSGBOX_OnInit L"//; s/"$//'
+            return 0
+        fi
+        kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/app.log")"
+        sleep 0.05
+    done
+    fail "message box $1 did not open"
+}
+# Keys go to the window under the pointer (no window manager here).
+point_at() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+    for _ in $(seq 100); do
+        eval "$(xdotool getmouselocation --shell)"
+        [ "$WINDOW" = "$1" ] && return 0
+        sleep 0.02
+    done
+    fail "the pointer did not reach window $1"
+}
+shot() {
+    [ -n "${SCREENSHOTS:-}" ] || return 0
+    if ! command -v import >/dev/null; then
+        echo "screenshot $2 skipped: ImageMagick's import is not installed" >&2
+        return 0
+    fi
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$SCREENSHOTS/$2"
+}
+windows_path() { local p=$1; echo "Z:${p//\//\\}"; }
+
+# Three tags: at 1 (not past the offset 1), at 7 (Yes: 1.0 widened) and at 13
+# (Cancel: it and the rest copied as they are).
+printf '\x41\x03\x00\x00\xc0\x3f\x42\x03\x00\x00\x80\x3f\x43\x03\x00\x00\x20\xc0\x44' > "$work/in.lub"
+expected=$(printf '\x41\x03\x00\x00\xc0\x3f\x42\x03\x00\x00\x00\x00\x00\x00\xf0\x3f\x43\x03\x00\x00\x20\xc0\x44' | od -An -tx1)
+
+"$wine" "$program" </dev/null >"$work/app.log" 2>&1 &
+app_pid=$!
+main=$(wait_window '^Tarnwick$')
+eval "$(xdotool getwindowgeometry --shell "$main")"
+[ "$X,$Y" = "320,246" ] || fail "window at $X,$Y, not 320,246"
+[ "${WIDTH}x$HEIGHT" = "200x105" ] || fail "window of ${WIDTH}x$HEIGHT, not 200x105"
+shot "$main" windows-window.png
+
+# Open has the focus: two Tabs reach the offset field (its text selected),
+# one more wraps round to Open, and Enter clicks it.
+point_at "$main"
+xdotool key Tab Tab
+xdotool type --delay 20 "1"
+xdotool key Tab Return
+dialog=$(wait_window '^Open$')
+point_at "$dialog"
+xdotool type --delay 10 "$(windows_path "$work/in.lub")"
+xdotool key Return
+wait_gone '^Open$'
+
+text=$(wait_box_text 1)
+case "$text" in "Replace 0x00000007 : 1.00000000 "*) ;; *) fail "first prompt reads: $text" ;; esac
+case "$text" in *'\r\n03  00  00  80  3F  43  03  00\r\n'*) ;; *) fail "first prompt's dump: $text" ;; esac
+prompt=$(wait_window '^Replace\?$')
+shot "$prompt" windows-prompt.png
+point_at "$prompt"
+xdotool key Return            # Yes, the default
+text=$(wait_box_text 2)
+case "$text" in "Replace 0x0000000D : -2.50000000 "*) ;; *) fail "second prompt reads: $text" ;; esac
+prompt=$(wait_window '^Replace\?$')
+point_at "$prompt"
+xdotool key Escape            # Cancel: the rest is copied as it is
+wait_gone '^Replace\?$'
+
+# The focus is back on Open: Tab to Save and Enter.
+point_at "$main"
+xdotool key Tab Return
+dialog=$(wait_window '^Save')
+point_at "$dialog"
+xdotool type --delay 10 "$(windows_path "$work/out.lub")"
+xdotool key Return
+wait_gone '^Save'
+
+for _ in $(seq 100); do [ -f "$work/out.lub" ] && break; sleep 0.05; done
+[ -f "$work/out.lub" ] || fail "Save wrote no file"
+actual=$(od -An -tx1 "$work/out.lub")
+[ "$actual" = "$expected" ] || fail "saved bytes differ:
+expected $expected
+actual   $actual"
+[ "$(boxes_opened)" -eq 2 ] || fail "$(boxes_opened) boxes opened, not the two prompts"
+
+# An offset that is no number: the error box comes once the file is chosen
+# (the dialog offers the last one again, Enter takes it), titled with the
+# application's title, and the window stays usable.
+point_at "$main"
+xdotool key Tab            # from Save to the offset field
+xdotool type --delay 20 "abc"
+xdotool key Tab Return     # Open
+dialog=$(wait_window '^Open$')
+point_at "$dialog"
+xdotool key Return
+wait_gone '^Open$'
+text=$(wait_box_text 3)
+[ "$text" = "'abc' is not a valid integer value." ] || fail "error box reads: $text"
+box=$(wait_window '^Tarnwick$' "$main")
+shot "$box" windows-error.png
+point_at "$box"
+xdotool key Return
+wait_gone '^Tarnwick$' "$main"
+
+# After the error the focus is in the offset field with its text selected:
+# the correction replaces it. The failed Open gave up nothing: Save again,
+# over a file that now holds something else, writes the same bytes; the
+# dialog offers the last name and asks nothing before replacing it.
+printf 'other' > "$work/out.lub"
+point_at "$main"
+xdotool type --delay 20 "1"
+xdotool key Tab Tab Return # from the offset field past Open to Save
+dialog=$(wait_window '^Save')
+point_at "$dialog"
+xdotool key Return
+wait_gone '^Save'
+for _ in $(seq 100); do [ "$(od -An -tx1 "$work/out.lub")" = "$expected" ] && break; sleep 0.05; done
+[ "$(od -An -tx1 "$work/out.lub")" = "$expected" ] || fail "the second Save wrote $(od -An -tx1 "$work/out.lub")"
+[ "$(boxes_opened)" -eq 3 ] || fail "Save asked before replacing the file"
+
+# Alt+F4 ends the program at once, asking nothing about the result.
+point_at "$main"
+xdotool key alt+F4
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$work/app.log")"
+[ "$(boxes_opened)" -eq 3 ] || fail "a box opened on closing"
+
+# At 144 dpi the window and its layout grow by half; the place stays. Under
+# a German locale the prompt shows a decimal comma.
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f </dev/null >/dev/null 2>&1
+german=""
+locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && german=de_DE.UTF-8
+[ -n "$german" ] || echo "decimal comma not checked: the de_DE.UTF-8 locale is not installed (bash scripts/install-deps.sh)"
+LC_ALL=${german:-C.UTF-8} "$wine" "$program" </dev/null >"$work/app.log" 2>&1 &
+app_pid=$!
+main=$(wait_window '^Tarnwick$')
+eval "$(xdotool getwindowgeometry --shell "$main")"
+[ "$X,$Y,${WIDTH}x$HEIGHT" = "320,246,300x158" ] || fail "at 144 dpi the window is ${WIDTH}x$HEIGHT at $X,$Y, not 300x158 at 320,246"
+shot "$main" windows-window-144dpi.png
+if [ -n "$german" ]; then
+    point_at "$main"
+    xdotool key Return
+    dialog=$(wait_window '.' "$main") # titled in German
+    point_at "$dialog"
+    xdotool type --delay 10 "$(windows_path "$work/in.lub")"
+    xdotool key Return
+    text=$(wait_box_text 1)
+    case "$text" in "Replace 0x00000001 : 1,50000000 "*) ;; *) fail "German prompt reads: $text" ;; esac
+    prompt=$(wait_window '^Replace\?$')
+    point_at "$prompt"
+    xdotool key Escape
+    wait_gone '^Replace\?$'
+fi
+point_at "$main"
+xdotool key alt+F4
+wait "$app_pid" || fail "the program ended with $? at 144 dpi"
+app_pid=""
+
+echo "windows real window: offset typed, opened, answered Enter and Escape, saved $(stat -c %s "$work/out.lub") bytes as expected; the error box read its text; saved again over another file without a question; Alt+F4 ended the program; laid out at 144 dpi${german:+, with a decimal comma under $german}"

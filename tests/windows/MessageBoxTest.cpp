@@ -1,0 +1,170 @@
+// Message boxes on Win32: the prompt's buttons, default and answers, its text
+// in a fixed-pitch font that the box fits, the error box, and that a box
+// blocks the main window.
+#include "Exception.h"
+#include "FormFonts.h"
+#include "MessageBox.h"
+#include "ModalDriver.h"
+#include "TApplication.h"
+#include "Unit1.h"
+#include "Win32Form.h"
+#include "Win32Text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const MessageBoxStyle PromptStyle{MessageButtons::YesNoCancel, MessageIcon::None, true, ""};
+const std::string PromptText =
+    "Replace 0x000001F4 : 1.50000000 \r\n\r\n"
+    "00  01  02  03  04  05  06  07\r\n08  09  0A  0B  0C  0D  0E  0F\r\n"
+    "03  00  00  C0  3F  15  16  17\r\n18  19  1A  1B  1C  1D  1E  1F\r\n";
+
+// What a box showed when the driver met it.
+struct SeenBox {
+    std::wstring title;
+    std::vector<int> buttons; // ids, left to right
+    int defaultButton = 0;
+    bool iconShown = false;
+    bool fixedPitch = false;
+    bool textFits = false;    // every line on one line, inside the text control
+    bool buttonsBelow = false; // under the text and inside the box
+    bool ownerDisabled = false;
+};
+
+bool iconShownIn(HWND box)
+{
+    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && IsWindowVisible(child)
+            && SendMessageW(child, STM_GETICON, 0, 0) != 0)
+            return true;
+    return false;
+}
+
+bool textFitsIn(HWND text)
+{
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0));
+    RECT client{};
+    GetClientRect(text, &client);
+    const std::wstring content = TextOf(text);
+    HDC dc = GetDC(text);
+    const HGDIOBJ previous = SelectObject(dc, font);
+    RECT needed{};
+    DrawTextW(dc, content.c_str(), int(content.size()), &needed, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(dc, previous);
+    ReleaseDC(text, dc);
+    return needed.right <= client.right && needed.bottom <= client.bottom;
+}
+
+SeenBox look(HWND box)
+{
+    SeenBox seen;
+    seen.title = TextOf(box);
+    HWND text = GetDlgItem(box, 0xFFFF);
+    std::vector<std::pair<LONG, int>> buttons;
+    RECT client{};
+    GetClientRect(box, &client);
+    seen.buttonsBelow = true;
+    for (const int id : {IDOK, IDCANCEL, IDYES, IDNO}) {
+        HWND button = GetDlgItem(box, id);
+        if (button == nullptr || !IsWindowVisible(button))
+            continue;
+        const RECT place = RectInParent(button);
+        buttons.emplace_back(place.left, id);
+        if (text != nullptr && place.top < RectInParent(text).bottom)
+            seen.buttonsBelow = false;
+        if (place.right > client.right || place.bottom > client.bottom)
+            seen.buttonsBelow = false;
+    }
+    std::sort(buttons.begin(), buttons.end());
+    for (const auto& [left, id] : buttons)
+        seen.buttons.push_back(id);
+    for (const int id : seen.buttons)
+        if ((GetWindowLongW(GetDlgItem(box, id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            seen.defaultButton = id;
+    seen.iconShown = iconShownIn(box);
+    if (text != nullptr) {
+        seen.fixedPitch = IsFixedPitch(reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0)));
+        seen.textFits = textFitsIn(text);
+    }
+    HWND mainWindow = Win32WindowOf(*Form1);
+    seen.ownerDisabled = mainWindow != nullptr && !IsWindowEnabled(mainWindow)
+                         && GetWindow(box, GW_OWNER) == mainWindow;
+    return seen;
+}
+
+TEST(MessageBoxes, PromptAnswers)
+{
+    struct Case {
+        const char* name;
+        ModalDriver::Step answer;
+        MessageResult expected;
+    };
+    const Case cases[] = {
+        {"Yes button", [](HWND box) { PressButton(box, IDYES); }, MessageResult::Yes},
+        {"No button", [](HWND box) { PressButton(box, IDNO); }, MessageResult::No},
+        {"Cancel button", [](HWND box) { PressButton(box, IDCANCEL); }, MessageResult::Cancel},
+        {"Enter takes the default", [](HWND box) { PressKey(box, VK_RETURN); }, MessageResult::Yes},
+        {"Escape", [](HWND box) { PressKey(box, VK_ESCAPE); }, MessageResult::Cancel},
+        {"the close box", [](HWND box) { CloseByTitleBar(box); }, MessageResult::Cancel},
+    };
+    for (const Case& c : cases) {
+        ModalDriver driver;
+        driver.Then(c.answer);
+        MessageResult result = MessageResult::Ok;
+        driver.Run([&] { result = Application->MessageBox(PromptText, "Replace?", PromptStyle); });
+        EXPECT_EQ(result, c.expected) << c.name;
+    }
+}
+
+TEST(MessageBoxes, PromptShowsItsColumnsInAFixedPitchFontThatFits)
+{
+    SeenBox seen;
+    ModalDriver driver;
+    driver.Then([&](HWND box) {
+        seen = look(box);
+        PressButton(box, IDCANCEL);
+    });
+    driver.Run([&] { (void)Application->MessageBox(PromptText, "Replace?", PromptStyle); });
+    EXPECT_EQ(seen.title, L"Replace?");
+    EXPECT_EQ(seen.buttons, (std::vector<int>{IDYES, IDNO, IDCANCEL}));
+    EXPECT_EQ(seen.defaultButton, IDYES);
+    EXPECT_FALSE(seen.iconShown);
+    EXPECT_TRUE(seen.fixedPitch);
+    EXPECT_TRUE(seen.textFits) << "a line of the dump wraps or is cut";
+    EXPECT_TRUE(seen.buttonsBelow) << "the buttons overlap the text or lie outside the box";
+    EXPECT_TRUE(seen.ownerDisabled) << "the main window can be used while the box is open";
+}
+
+TEST(MessageBoxes, ErrorBoxHasTheIconOkAndTheApplicationsTitle)
+{
+    SeenBox seen;
+    std::wstring text;
+    ModalDriver driver;
+    driver.Then([&](HWND box) {
+        seen = look(box);
+        text = TextOf(GetDlgItem(box, 0xFFFF));
+        PressKey(box, VK_RETURN);
+    });
+    driver.Run([&] { Application->ShowException(Exception("'abc' is not a valid integer value")); });
+    EXPECT_EQ(Utf8FromUtf16(seen.title), Application->Title());
+    EXPECT_EQ(text, L"'abc' is not a valid integer value.");
+    EXPECT_EQ(seen.buttons, (std::vector<int>{IDOK}));
+    EXPECT_TRUE(seen.iconShown);
+    EXPECT_TRUE(seen.ownerDisabled);
+}
+
+TEST(MessageBoxes, TitleIsTheExecutablesNameByTheTitleRule)
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    EXPECT_NE(Utf8FromUtf16(path).find("windows_gui_tests"), std::string::npos);
+    EXPECT_EQ(Application->Title(), "windows_gui_tests"); // its first letter as it is
+}
+
+} // namespace

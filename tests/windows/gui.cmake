@@ -1,0 +1,26 @@
+# The Windows window backend under Wine, on an X display of its own (Xvfb):
+# the form window, message boxes and file dialogs driven from inside the
+# program, and Tarnwick.exe in a real window driven by xdotool.
+
+# The window tests share one program and one display, so they are one CTest
+# entry; gtest names the case that fails. They carry the program's resources
+# for its icon.
+add_executable(windows_gui_tests
+    windows/GuiTestMain.cpp
+    windows/FileDialogTest.cpp
+    windows/MessageBoxTest.cpp
+    windows/ModalDriver.cpp windows/ModalDriver.h
+    windows/TestFolder.cpp windows/TestFolder.h
+    windows/WindowBackendTest.cpp
+    ${PROJECT_SOURCE_DIR}/app/resources/Tarnwick.rc
+)
+target_include_directories(windows_gui_tests PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../support ${PROJECT_SOURCE_DIR}/app/resources)
+target_link_libraries(windows_gui_tests PRIVATE tarnwick_app GTest::gtest tarnwick_warnings)
+add_test(NAME platform.WindowsBackend
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-gui-test.sh $<TARGET_FILE:windows_gui_tests>)
+set_tests_properties(platform.WindowsBackend PROPERTIES TIMEOUT 180 LABELS platform)
+
+add_test(NAME e2e.WindowsRealWindow
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/../e2e/windows-real-window.sh $<TARGET_FILE:Tarnwick>)
+set_tests_properties(e2e.WindowsRealWindow PROPERTIES TIMEOUT 180 LABELS e2e)
