@@ -39,9 +39,9 @@ const SizeCase sizeCases[] = {
     {"LargeOddSize", 5 * MiB + 3},
 };
 
+#if defined(__linux__)
 bool isLarge(std::size_t size) { return size >= LargeBufferBlock; }
 
-#if defined(__linux__)
 // The VmFlags line of the mapping in /proc/self/smaps that holds `address`.
 std::string mappingFlags(const void* address)
 {
