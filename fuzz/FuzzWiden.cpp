@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     FUZZ_REQUIRE(count == image.size());
-    FUZZ_REQUIRE(image == expected);
+    FUZZ_REQUIRE(std::equal(image.begin(), image.end(), expected.begin(), expected.end()));
     FUZZ_REQUIRE(image.size() <= MaxImageLength(n));
     if (tailYes) // the 0..3 bytes after the last tag gave way to its eight
         FUZZ_REQUIRE(image.size() == lastTag + 1 + 8 + 4 * fullYes);
