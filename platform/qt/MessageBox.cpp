@@ -2,11 +2,9 @@
 
 #include "FixedPitchFont.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
-#include <QFont>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
@@ -14,7 +12,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSize>
-#include <QStyle>
 
 #include <algorithm>
 #include <utility>
@@ -32,30 +29,6 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
-
-// The width a label needs to show `text` in `font`, measured as the label
-// itself would show it. Every prompt of a run passes the same text, so the
-// measure is kept for the next box while text, font and style stay the same.
-int sizingWidth(const QString& text, const QFont& font)
-{
-    struct Measured {
-        QString text;
-        QFont font;
-        const QStyle* style = nullptr;
-        QString styleName;
-        int width = -1;
-    };
-    static Measured last;
-    const QStyle* style = QApplication::style();
-    if (last.width < 0 || last.text != text || last.font != font || last.style != style
-        || last.styleName != style->name()) {
-        QLabel widest(text);
-        widest.setTextFormat(Qt::PlainText);
-        widest.setFont(font);
-        last = {text, font, style, style->name(), widest.minimumSizeHint().width()};
-    }
-    return last.width;
-}
 
 // A message box whose lines never wrap: it grows to its longest line, or to
 // that of `sizingText` where that is longer, up to the screen's width. Qt's
@@ -95,10 +68,14 @@ private:
         QLabel* label = this->label();
         if (label == nullptr || layout() == nullptr)
             return;
-        if (label->wordWrap()) // setting it again would drop the label's measures
-            label->setWordWrap(false);
-        if (!sizingText_.isEmpty())
-            label->setMinimumWidth(sizingWidth(sizingText_, label->font()));
+        label->setWordWrap(false);
+        if (!sizingText_.isEmpty()) {
+            // Measured as the label itself would show it.
+            QLabel widest(sizingText_);
+            widest.setTextFormat(Qt::PlainText);
+            widest.setFont(label->font());
+            label->setMinimumWidth(widest.minimumSizeHint().width());
+        }
         layout()->activate();
         int width = std::max(layout()->totalMinimumSize().width(), this->width());
         if (const QScreen* shown = screen())
