@@ -16,6 +16,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
+source "$(dirname "$0")/x-driver.sh"
 
 # Xvfb picks a free display and tells which.
 exec 3<> "$work/display"
@@ -53,30 +54,6 @@ wait_gone() {
         sleep 0.05
     done
     fail "window '$1' did not close"
-}
-# Keys go to the window under the pointer (no window manager here): moves the
-# pointer to the middle of window $1 and waits until the server has it there.
-point_at() {
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-    for _ in $(seq 100); do
-        eval "$(xdotool getmouselocation --shell)"
-        [ "$WINDOW" = "$1" ] && return 0
-        sleep 0.02
-    done
-    fail "the pointer did not reach window $1"
-}
-# Pictures are optional: they need ImageMagick's import (installed by
-# scripts/install-deps.sh --for=test).
-if [ -n "${SCREENSHOTS:-}" ] && ! command -v import >/dev/null; then
-    echo "SCREENSHOTS is set, but ImageMagick's 'import' is not installed: no pictures are taken" \
-         "(bash scripts/install-deps.sh --for=test installs it)" >&2
-    SCREENSHOTS=""
-fi
-shot() {
-    [ -n "${SCREENSHOTS:-}" ] || return 0
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$SCREENSHOTS/$2"
 }
 
 printf '\x41\x03\x00\x00\xc0\x3f\x42\x03\x00\x00\x80\x3f\x44' > "$work/in.lub"

@@ -13,6 +13,7 @@
 set -euo pipefail
 program=$(readlink -f "$1")
 fail() { echo "FAILED: $*" >&2; exit 1; }
+source "$(dirname "$0")/x-driver.sh"
 
 work=$(mktemp -d)
 app_pid=""
@@ -63,26 +64,6 @@ wait_box_text() {
         sleep 0.05
     done
     fail "message box $1 did not open"
-}
-# Keys go to the window under the pointer (no window manager here).
-point_at() {
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-    for _ in $(seq 100); do
-        eval "$(xdotool getmouselocation --shell)"
-        [ "$WINDOW" = "$1" ] && return 0
-        sleep 0.02
-    done
-    fail "the pointer did not reach window $1"
-}
-shot() {
-    [ -n "${SCREENSHOTS:-}" ] || return 0
-    if ! command -v import >/dev/null; then
-        echo "screenshot $2 skipped: ImageMagick's import is not installed" >&2
-        return 0
-    fi
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$SCREENSHOTS/$2"
 }
 windows_path() { local p=$1; echo "Z:${p//\//\\}"; }
 
