@@ -2,9 +2,12 @@
 
 #include "FixedPitchFont.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFont>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
@@ -12,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSize>
+#include <QStyle>
 
 #include <algorithm>
 #include <utility>
@@ -29,6 +33,34 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
+
+// The width a label needs to show `text` in `font`, measured as the label
+// itself would show it. Every prompt of a run passes the same text, so the
+// measure is kept for the next box while all it depends on stays the same:
+// the text, the font, the style and the resolution it is measured at.
+int sizingWidth(const QString& text, const QFont& font)
+{
+    struct Measured {
+        QString text;
+        QFont font;
+        const QStyle* style = nullptr;
+        QString styleName;
+        qreal dpi = 0;
+        int width = -1;
+    };
+    static Measured last;
+    const QStyle* style = QApplication::style();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const qreal dpi = primary != nullptr ? primary->logicalDotsPerInch() : 0;
+    if (last.width < 0 || last.text != text || last.font != font || last.style != style
+        || last.styleName != style->name() || last.dpi != dpi) {
+        QLabel widest(text); // a window of its own: measured on the primary screen
+        widest.setTextFormat(Qt::PlainText);
+        widest.setFont(font);
+        last = {text, font, style, style->name(), dpi, widest.minimumSizeHint().width()};
+    }
+    return last.width;
+}
 
 // A message box whose lines never wrap: it grows to its longest line, or to
 // that of `sizingText` where that is longer, up to the screen's width. Qt's
@@ -68,14 +100,10 @@ private:
         QLabel* label = this->label();
         if (label == nullptr || layout() == nullptr)
             return;
-        label->setWordWrap(false);
-        if (!sizingText_.isEmpty()) {
-            // Measured as the label itself would show it.
-            QLabel widest(sizingText_);
-            widest.setTextFormat(Qt::PlainText);
-            widest.setFont(label->font());
-            label->setMinimumWidth(widest.minimumSizeHint().width());
-        }
+        if (label->wordWrap()) // setting it again would drop the label's measures
+            label->setWordWrap(false);
+        if (!sizingText_.isEmpty())
+            label->setMinimumWidth(sizingWidth(sizingText_, label->font()));
         layout()->activate();
         int width = std::max(layout()->totalMinimumSize().width(), this->width());
         if (const QScreen* shown = screen())

@@ -103,6 +103,19 @@ TEST(LinesKeptBox, OneWidthForTextsOfOneSizingText)
     EXPECT_EQ(first, third);
 }
 
+// The widest prompt is measured once and kept for later boxes; a run with
+// another sizing text, as after opening a file of another size, is measured
+// afresh.
+TEST(LinesKeptBox, EachSizingTextGetsItsOwnWidth)
+{
+    const std::string text = "Replace 0x00000014 : 1.50000000 ";
+    const int narrow = show(text, line('9', 60)).width;
+    const int wide = show(text, line('9', 90)).width;
+    const int narrowAgain = show(text, line('9', 60)).width;
+    EXPECT_GT(wide, narrow);
+    EXPECT_EQ(narrow, narrowAgain);
+}
+
 TEST(LinesKeptBox, NoWiderThanTheScreen)
 {
     const SeenBox seen = show("short", line('W', 2000));
