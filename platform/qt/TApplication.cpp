@@ -9,17 +9,29 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QSize>
+#include <QImageReader>
+#include <QPixmap>
 
 namespace {
+
+// A PNG from the resources, read as PNG only: a reader that may guess the
+// format loads every image plugin Qt has (the SVG and JPEG libraries among
+// them) to ask each whether it reads the file, which costs start-up time.
+QPixmap PngResource(const QString& path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
 
 // MAINICON and the same picture drawn at the sizes that docks and launchers
 // show, so that none of them is scaled up from 32 x 32.
 QIcon ApplicationIcon()
 {
-    QIcon icon(QStringLiteral(":/MAINICON"));
+    QIcon icon;
+    icon.addPixmap(PngResource(QStringLiteral(":/MAINICON")));
     for (const int size : {16, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/%1x%1/tarnwick.png").arg(size), QSize(size, size));
+        icon.addPixmap(PngResource(QStringLiteral(":/icons/%1x%1/tarnwick.png").arg(size)));
     return icon;
 }
 
