@@ -47,6 +47,12 @@ void* mapLargeBlock(std::size_t size)
 
 } // namespace
 
+std::size_t BufferRoom(std::size_t size) noexcept
+{
+    const std::size_t length = size >= LargeBufferBlock ? mappedLength(size) : 0;
+    return length != 0 ? length : size;
+}
+
 void* AllocateBufferMemory(std::size_t size)
 {
     if (size >= LargeBufferBlock)
@@ -65,6 +71,11 @@ void FreeBufferMemory(void* block, std::size_t size) noexcept
 }
 
 #else
+
+std::size_t BufferRoom(std::size_t size) noexcept
+{
+    return size;
+}
 
 void* AllocateBufferMemory(std::size_t size)
 {

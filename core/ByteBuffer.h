@@ -17,6 +17,11 @@ void FreeBufferMemory(void* block, std::size_t size) noexcept;
 // The size from which AllocateBufferMemory maps a block of its own, and its alignment there.
 inline constexpr std::size_t LargeBufferBlock = std::size_t{2} << 20;
 
+// The bytes that a block asked for `size` bytes holds in fact: on Linux a
+// large block is whole huge pages, and the rest of its last one costs nothing.
+// Asking for that much instead leaves room to grow into at no cost.
+[[nodiscard]] std::size_t BufferRoom(std::size_t size) noexcept;
+
 // An allocator for buffers that are filled right after they grow (by a read
 // or a copy): resize leaves the new elements uninitialised instead of zeroing
 // them, which for a large file would be a full pass over memory for nothing.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,29 @@ void assemble(std::span<const std::uint8_t> input, const std::vector<std::size_t
         std::memcpy(out, data + from, n - from);
 }
 
+// The same within `data`, which holds the n input bytes and has room for the
+// image's `length`. The input moves from its end towards its start, so that
+// each byte moves once and is read before anything is written over it: the
+// bytes after a Yes go to their place first, then the double replaces its
+// single, which is read before.
+void assembleInPlace(std::uint8_t* data, std::size_t n, std::size_t length,
+                     const std::vector<std::size_t>& widened)
+{
+    const std::span<const std::uint8_t> input(data, n);
+    std::size_t shift = length - n; // how far the bytes after the current Yes move
+    std::size_t end = n;            // input bytes from here on are in place
+    for (auto tag = widened.rbegin(); tag != widened.rend(); ++tag) {
+        const std::size_t from = std::min(*tag + 5, n);
+        std::memmove(data + from + shift, data + from, end - from);
+        shift -= 9 - (from - *tag); // the growth of this Yes: 4, or more for a tail tag
+        const std::uint64_t bits = WidenSingleBits(SingleAfterTag(input, *tag));
+        std::uint8_t* out = data + *tag + 1 + shift;
+        for (int k = 0; k < 8; ++k)
+            out[k] = std::uint8_t(bits >> (8 * k));
+        end = *tag + 1;
+    }
+}
+
 } // namespace
 
 std::size_t MaxImageLength(std::size_t n) noexcept
@@ -103,7 +127,16 @@ ByteBuffer WidenConstants(ByteBuffer&& input, std::int32_t threshold, const AskF
         askAboutCandidates(input, threshold, ask, decimalSeparator);
     if (widened.empty())
         return std::move(input);
-    ByteBuffer image(imageLength(input.size(), widened)); // not zero-filled: written once
+    const std::size_t n = input.size();
+    const std::size_t length = imageLength(n, widened);
+    if (length <= input.capacity()) {
+        // The input's block has room: the image takes its place, with no
+        // second block, and the bytes before the first Yes stay where they are.
+        input.resize(length); // not zero-filled
+        assembleInPlace(input.data(), n, length, widened);
+        return std::move(input);
+    }
+    ByteBuffer image(length); // not zero-filled: written once
     assemble(input, widened, image.data());
     return image;
 }

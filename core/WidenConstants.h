@@ -32,7 +32,8 @@ std::size_t WidenConstants(std::span<const std::uint8_t> input, std::int32_t thr
                            std::string_view decimalSeparator = ".");
 
 // The same, taking the input over: when no answer is Yes the input itself is
-// the image, with no copy and no second block of memory.
+// the image, with no copy and no second block of memory; when the input's
+// block has room for the image (its capacity), the image is built in it.
 [[nodiscard]] ByteBuffer WidenConstants(ByteBuffer&& input, std::int32_t threshold,
                                         const AskFunction& ask,
                                         std::string_view decimalSeparator = ".");

@@ -157,6 +157,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected.insert(expected.end(), input.begin() + std::ptrdiff_t(pos), input.end());
     }
 
+    // Taking the input over, with room in its block for the image: built in
+    // place, it must be the same image after the same questions.
+    std::vector<Asked> askedFirst = std::move(asked);
+    asked.clear();
+    ByteBuffer roomy(input.begin(), input.end());
+    roomy.reserve(MaxImageLength(n));
+    const std::uint8_t* storage = roomy.data();
+    const ByteBuffer built = WidenConstants(std::move(roomy), threshold, ask, separator);
+    FUZZ_REQUIRE(asked.size() == askedFirst.size());
+    FUZZ_REQUIRE(std::equal(built.begin(), built.end(), image.begin(), image.end()));
+    FUZZ_REQUIRE(built.data() == storage);
+    asked = std::move(askedFirst);
+
     FUZZ_REQUIRE(count == image.size());
     FUZZ_REQUIRE(std::equal(image.begin(), image.end(), expected.begin(), expected.end()));
     FUZZ_REQUIRE(image.size() <= MaxImageLength(n));

@@ -10,9 +10,11 @@ bool ReadAll(ByteSource& source, std::uint64_t sizeHint, ByteBuffer& bytes)
 {
     bytes.clear();
     // Room for the reported size and one byte more, so that the end is seen
-    // without growing the buffer when the size was right.
+    // without growing the buffer when the size was right; and whatever else
+    // the block holds at no cost, which a converted image can grow into.
     std::size_t capacity = sizeHint < bytes.max_size() - 1 ? std::size_t(sizeHint) + 1
                                                            : bytes.max_size();
+    bytes.reserve(std::min(BufferRoom(capacity), bytes.max_size()));
     bytes.resize(capacity);
     std::size_t used = 0;
     for (;;) {

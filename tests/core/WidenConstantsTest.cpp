@@ -106,6 +106,18 @@ TEST_P(WidenConstantsCases, GivesImageAndPrompts)
     EXPECT_EQ(toHex(WidenConstants(buffered(input), c.threshold, std::ref(again))),
               toHex(hexBytes(c.image)));
     again.expectAllUsed();
+
+    // And so does it when the input's block has room for the image, which
+    // is then built in place.
+    ByteBuffer roomy = buffered(input);
+    roomy.reserve(MaxImageLength(input.size()));
+    const std::uint8_t* storage = roomy.data();
+    ScriptedAsk inPlace(c.answers);
+    const ByteBuffer built = WidenConstants(std::move(roomy), c.threshold, std::ref(inPlace));
+    EXPECT_EQ(toHex(built), toHex(hexBytes(c.image)));
+    EXPECT_EQ(built.data(), storage) << "a second block was taken";
+    inPlace.expectAllUsed();
+
     ASSERT_EQ(ask.prompts().size(), c.promptOffsets.size());
     for (std::size_t i = 0; i < c.promptOffsets.size(); ++i) {
         EXPECT_EQ(offsetShown(ask.prompts()[i]), c.promptOffsets[i]) << "prompt " << i;
@@ -156,6 +168,12 @@ TEST(WidenConstants, ImageIsAllocatedOnceAtItsExactLength)
             const ByteBuffer taken = WidenConstants(buffered(input), -1, yes);
             EXPECT_EQ(toHex(taken), toHex(image)) << "input " << toHex(input);
             EXPECT_EQ(taken.capacity(), taken.size()) << "input " << toHex(input);
+
+            // Built in the input's own block when that has room.
+            ByteBuffer roomy = buffered(input);
+            roomy.reserve(MaxImageLength(n));
+            EXPECT_EQ(toHex(WidenConstants(std::move(roomy), -1, yes)), toHex(image))
+                << "input " << toHex(input);
         }
     }
 }
@@ -169,6 +187,37 @@ TEST(WidenConstants, TakenInputIsTheImageWhenNothingIsWidened)
     ask.expectAllUsed();
     EXPECT_EQ(image.data(), storage) << "the input was copied";
     EXPECT_EQ(toHex(image), "41 03 00 00 C0 3F 42 03 00 00 80 3F");
+}
+
+// A file as Open reads it: a block of whole huge pages on Linux, whose spare
+// end takes the few bytes that Yes answers add. Tags at both ends, in the
+// middle and a tail tag; every other tag answered Yes, the tail tag too.
+TEST(WidenConstants, LargeInputIsConvertedInItsOwnBlockWhenThatHasRoom)
+{
+    const std::size_t n = (std::size_t{3} << 20) + 3;
+    ByteBuffer input;
+    input.reserve(BufferRoom(n));
+    input.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        input[i] = std::uint8_t(0x41 + i % 7);
+    for (std::size_t tag : {std::size_t{0}, std::size_t{9}, n / 2, n / 2 + 5, n - 1})
+        input[tag] = NumberTag;
+    const Bytes copy(input.begin(), input.end());
+    const bool room = input.capacity() >= n + 16; // on Linux
+
+    int asked = 0;
+    const auto everyOther = [&](const std::string&) { return asked++ % 2 == 0 ? Yes : No; };
+    ByteBuffer expected;
+    WidenConstants(copy, -1, everyOther, expected);
+    asked = 0;
+    const std::uint8_t* storage = input.data();
+    const ByteBuffer image = WidenConstants(std::move(input), -1, everyOther);
+
+    ASSERT_EQ(image.size(), expected.size());
+    EXPECT_TRUE(image == expected);
+    if (room) {
+        EXPECT_EQ(image.data(), storage) << "a second block was taken";
+    }
 }
 
 TEST(WidenConstants, MaxImageLengthCoversTheWorstCases)
