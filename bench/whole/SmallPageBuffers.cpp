@@ -7,6 +7,18 @@
 #include <new>
 #include <sys/mman.h>
 
+namespace {
+constexpr std::size_t SmallPage = 4096;
+}
+
+// A mapping is whole pages: the rest of its last one is room at no cost.
+std::size_t BufferRoom(std::size_t size) noexcept
+{
+    if (size < LargeBufferBlock || size > std::size_t(-1) - SmallPage)
+        return size;
+    return (size + SmallPage - 1) / SmallPage * SmallPage;
+}
+
 void* AllocateBufferMemory(std::size_t size)
 {
     if (size < LargeBufferBlock)
