@@ -13,6 +13,7 @@
 #include "Machine.h"
 #include "QtEnvironment.h"
 #include "QtForm.h"
+#include "QuietOffscreen.h"
 #include "ScriptedUser.h"
 #include "Spread.h"
 #include "TApplication.h"
@@ -114,6 +115,7 @@ Intervals bareBoxes(QWidget* window, const std::vector<QString>& texts)
 int main(int argc, char* argv[])
 {
     PrepareQtEnvironment();
+    qInstallMessageHandler(QuietOffscreen);
     const int rounds = settingFromEnvironment("TARNWICK_BENCH_ROUNDS", 9, 5);
     const int prompts = settingFromEnvironment("TARNWICK_BENCH_PROMPTS", 200, 10);
     (void)argc;

@@ -8,11 +8,11 @@
 //   probe_open_save <input> <output> <yes-every> <opens>
 #include "PromptRoute.h"
 #include "QtForm.h"
+#include "QuietOffscreen.h"
 #include "ScriptedUser.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
-#include <QMessageLogContext>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -36,21 +36,12 @@ void mark(const char* step)
     std::fprintf(stderr, "%ld.%06ld %s\n", long(now.tv_sec), long(now.tv_nsec / 1000), step);
 }
 
-// The offscreen platform warns about every box it shows; a real window
-// system does not, so neither does the probe.
-void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message == QLatin1String("This plugin does not support propagateSizeHints()"))
-        return;
-    std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
     mark("main");
-    qInstallMessageHandler(quietOffscreen);
+    qInstallMessageHandler(QuietOffscreen);
     if (argc != 5) {
         std::fprintf(stderr, "usage: %s <input> <output> <yes-every> <opens>\n", argv[0]);
         return 2;
