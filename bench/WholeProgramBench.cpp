@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
@@ -36,6 +37,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -326,6 +328,67 @@ void measureFreshMemory(const Settings& settings)
     printLine("the same bytes again, ms", "%.0f", again);
 }
 
+double monotonicSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The steps of one Open and Save as the probe marks them, each from the end of
+// the one before; the first from the spawn, the last to the exit.
+void printWhereTheTimeGoes(const Tools& tools, const Input& tiny, const Settings& settings)
+{
+    static constexpr std::array<std::pair<const char*, const char*>, 9> Steps{{
+        {"main", "process start, libraries loaded"},
+        {"window exposed", "start-up to the window shown"},
+        {"modal exposed", "Open: file dialog made and shown"},
+        {"file chosen", "Open: name typed and accepted"},
+        {"Open done", "Open: dialog closed, file read"},
+        {"modal exposed", "Save: file dialog made and shown"},
+        {"file chosen", "Save: name typed and accepted"},
+        {"Save done", "Save: dialog closed, file saved"},
+        {"loop ended", "window closed"},
+    }};
+    const fs::path timeline = settings.folder / "timeline.txt";
+    std::array<std::vector<double>, Steps.size() + 1> ms;
+    ::setenv("TARNWICK_PROBE_TIMELINE", timeline.c_str(), 1);
+    for (int round = 0; round < settings.rounds; ++round) {
+        fs::remove(timeline);
+        const double started = monotonicSeconds();
+        const ChildRun run = runOnce(Program::Tarnwick, tools, tiny, settings.folder);
+        std::FILE* marks = std::fopen(timeline.c_str(), "r");
+        std::vector<double> ends;
+        long seconds = 0, nanoseconds = 0;
+        char step[64];
+        for (std::size_t k = 0; marks != nullptr && k < Steps.size(); ++k) {
+            if (std::fscanf(marks, "%ld.%ld %63[^\n]", &seconds, &nanoseconds, step) != 3
+                || std::strcmp(step, Steps[k].first) != 0)
+                break;
+            ends.push_back(double(seconds) + double(nanoseconds) * 1e-9);
+        }
+        if (marks != nullptr)
+            std::fclose(marks);
+        if (!run.succeeded || ends.size() != Steps.size()) {
+            std::printf("  (the probe's timeline was incomplete; no breakdown)\n");
+            ::unsetenv("TARNWICK_PROBE_TIMELINE");
+            return;
+        }
+        double from = started;
+        for (std::size_t k = 0; k < Steps.size(); ++k) {
+            ms[k].push_back((ends[k] - from) * 1e3);
+            from = ends[k];
+        }
+        ms[Steps.size()].push_back((started + run.seconds - from) * 1e3);
+    }
+    ::unsetenv("TARNWICK_PROBE_TIMELINE");
+    fs::remove(timeline);
+    std::printf("  where Tarnwick's time goes, %d more runs, ms:\n", settings.rounds);
+    for (std::size_t k = 0; k < Steps.size(); ++k)
+        printLine((std::string("  ") + Steps[k].second).c_str(), "%.1f", ms[k]);
+    printLine("  exit", "%.1f", ms[Steps.size()]);
+}
+
 // What does not grow with the file: start-up, the two file dialogs, the safe
 // save's syncs and the exit, seen with a file of one byte.
 void measureFixedCost(const Tools& tools, const Settings& settings)
@@ -347,6 +410,7 @@ void measureFixedCost(const Tools& tools, const Settings& settings)
     std::printf("\n1-byte file (what does not grow with the file), %d rounds:\n", settings.rounds);
     printLine("dd, seconds", "%.3f", dd);
     printLine("Tarnwick, seconds", "%.3f", tarnwick);
+    printWhereTheTimeGoes(tools, tiny, settings);
     fs::remove(tiny.path);
 }
 

@@ -24,16 +24,20 @@
 
 namespace {
 
-// With TARNWICK_PROBE_TIMELINE set, each step's time on the monotonic clock
-// goes to standard error, to see where a run's time goes.
+// With TARNWICK_PROBE_TIMELINE=<file>, each step's name and the time it ended
+// on the monotonic clock are appended to <file>, to see where a run's time goes.
 void mark(const char* step)
 {
-    static const bool wanted = std::getenv("TARNWICK_PROBE_TIMELINE") != nullptr;
-    if (!wanted)
+    static std::FILE* const timeline = [] {
+        const char* path = std::getenv("TARNWICK_PROBE_TIMELINE");
+        return path != nullptr && *path != '\0' ? std::fopen(path, "a") : nullptr;
+    }();
+    if (timeline == nullptr)
         return;
     timespec now {};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
-    std::fprintf(stderr, "%ld.%06ld %s\n", long(now.tv_sec), long(now.tv_nsec / 1000), step);
+    std::fprintf(timeline, "%ld.%09ld %s\n", long(now.tv_sec), long(now.tv_nsec), step);
+    std::fflush(timeline);
 }
 
 } // namespace
