@@ -75,12 +75,17 @@ public:
 protected:
     // Qt sizes the box, wrapping its text, when it is shown, on layout
     // requests, and when the style or font changes (a platform theme may send
-    // its settings after the box is up); the lines are kept after each.
+    // its settings after the box is up); the lines are kept after each. Not
+    // before the box is shown: until Qt has sized it, its size means nothing.
     bool event(QEvent* event) override
     {
         const bool handled = QMessageBox::event(event);
-        if (keepLines_ && isVisible() && (event->type() == QEvent::Show || !settled()))
-            keepLines();
+        if (keepLines_ && isVisible()) {
+            if (event->type() == QEvent::Show)
+                shown_ = true;
+            if (shown_ && (event->type() == QEvent::Show || !settled()))
+                keepLines();
+        }
         return handled;
     }
 
@@ -105,7 +110,9 @@ private:
         if (!sizingText_.isEmpty())
             label->setMinimumWidth(sizingWidth(sizingText_, label->font()));
         layout()->activate();
-        int width = std::max(layout()->totalMinimumSize().width(), this->width());
+        // Its layout's width, whatever size the box had: a size it was given
+        // in passing (a window starts at 640 x 480) must not stay.
+        int width = layout()->totalMinimumSize().width();
         if (const QScreen* shown = screen())
             width = std::min(width, shown->availableGeometry().width() - frameWidth());
         const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
@@ -120,6 +127,7 @@ private:
     [[nodiscard]] int frameWidth() const { return frameGeometry().width() - width(); }
 
     bool keepLines_;
+    bool shown_ = false;
     QString sizingText_;
     QSize settled_;
     int settledFrame_ = 0;
