@@ -7,6 +7,7 @@
 #include "QtMessageBox.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
@@ -19,7 +20,10 @@ namespace {
 // them) to ask each whether it reads the file, which costs start-up time.
 QPixmap PngResource(const QString& path)
 {
-    QImageReader reader(path, "png");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {}; // a program built without the icons
+    QImageReader reader(&file, "png");
     reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImage(reader.read());
 }
