@@ -6,11 +6,13 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +190,20 @@ void ModalScript::poll()
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr || !modal->isVisible() || modal->property(HandledProperty).toBool())
         return;
+    // On X, as a user meets it: on screen, and done sizing itself (the window
+    // manager may still be framing or resizing it), its size unchanged since
+    // the last poll. (Not on Wayland: a compositor without a keyboard, as in
+    // the headless tests, makes Qt 6.4 crash painting a focused text field.)
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const QWindow* window = modal->windowHandle();
+        if (window == nullptr || !window->isExposed())
+            return;
+        if (modal != settling_ || modal->frameGeometry().size() != settlingSize_) {
+            settling_ = modal;
+            settlingSize_ = modal->frameGeometry().size();
+            return;
+        }
+    }
     modal->setProperty(HandledProperty, true);
     if (next_ >= steps_.size()) {
         ADD_FAILURE() << "unscripted modal " << modal->metaObject()->className() << " \""

@@ -3,9 +3,12 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstddef>
 #include <functional>
@@ -70,6 +73,8 @@ private:
 
     std::vector<Step> steps_;
     std::size_t next_ = 0;
+    QPointer<QWidget> settling_; // the modal last seen, and its size then
+    QSize settlingSize_;
     std::vector<SeenBox> boxes_;
     std::vector<SeenDialog> dialogs_;
     QTimer timer_;
