@@ -40,9 +40,11 @@ public:
 // the text, the font, the style and the resolution it is measured at.
 int sizingWidth(const QString& text, const QFont& font)
 {
+    // The font by its description: a QFont kept here would outlive the
+    // application, and its font engines with it.
     struct Measured {
         QString text;
-        QFont font;
+        QString font;
         const QStyle* style = nullptr;
         QString styleName;
         qreal dpi = 0;
@@ -52,12 +54,13 @@ int sizingWidth(const QString& text, const QFont& font)
     const QStyle* style = QApplication::style();
     const QScreen* primary = QGuiApplication::primaryScreen();
     const qreal dpi = primary != nullptr ? primary->logicalDotsPerInch() : 0;
-    if (last.width < 0 || last.text != text || last.font != font || last.style != style
+    const QString fontKey = font.key();
+    if (last.width < 0 || last.text != text || last.font != fontKey || last.style != style
         || last.styleName != style->name() || last.dpi != dpi) {
         QLabel widest(text); // a window of its own: measured on the primary screen
         widest.setTextFormat(Qt::PlainText);
         widest.setFont(font);
-        last = {text, font, style, style->name(), dpi, widest.minimumSizeHint().width()};
+        last = {text, fontKey, style, style->name(), dpi, widest.minimumSizeHint().width()};
     }
     return last.width;
 }
