@@ -28,16 +28,6 @@ export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR="$work"
 
-# Waits for a visible window whose name matches $1, other than the window $2
-# when given; prints its id.
-wait_window() {
-    for _ in $(seq 200); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "${2:-}" | tail -n1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.05
-    done
-    fail "no window named '$1' appeared"
-}
 # Waits until the window $1 (named like $2) is no longer shown.
 wait_closed() {
     for _ in $(seq 200); do
@@ -46,14 +36,6 @@ wait_closed() {
         sleep 0.05
     done
     fail "window '$2' ($1) did not close"
-}
-# Waits until no visible window matches $1.
-wait_gone() {
-    for _ in $(seq 200); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.05
-    done
-    fail "window '$1' did not close"
 }
 
 printf '\x41\x03\x00\x00\xc0\x3f\x42\x03\x00\x00\x80\x3f\x44' > "$work/in.lub"
@@ -69,11 +51,7 @@ shot "$main" window.png
 # Open has the focus at start: Enter clicks it.
 point_at "$main"
 xdotool key Return
-dialog=$(wait_window '^Open')
-point_at "$dialog"
-xdotool type --delay 10 "$work/in.lub"
-xdotool key Return
-wait_gone '^Open'
+answer_file_dialog '^Open' "$work/in.lub"
 
 prompt=$(wait_window '^Replace\?$')
 shot "$prompt" prompt.png
@@ -88,19 +66,8 @@ wait_gone '^Replace\?$'
 point_at "$main"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove $((X + 112 + 37)) $((Y + 48 + 12)) click 1   # Save
-dialog=$(wait_window '^Save')
-point_at "$dialog"
-xdotool type --delay 10 "$work/out.lub"
-xdotool key Return
-wait_gone '^Save'
-
-# Save puts the finished file in place in one step: wait until it is there.
-for _ in $(seq 100); do [ -f "$work/out.lub" ] && break; sleep 0.05; done
-[ -f "$work/out.lub" ] || fail "Save wrote no file"
-actual=$(od -An -tx1 "$work/out.lub")
-[ "$actual" = "$expected" ] || fail "saved bytes differ:
-expected $expected
-actual   $actual"
+answer_file_dialog '^Save' "$work/out.lub"
+expect_saved_bytes "$work/out.lub" "$expected"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.log")"
 
 # Closing the window ends the program with status 0 (in a sanitizer build:

@@ -30,28 +30,6 @@ gui_session_start || exit 1
 # box says there, since Wine shows successive boxes in one X window.
 export WINEDEBUG=-all,+msgbox
 
-# Waits for a visible window whose name matches $1 and that is not $2; prints its id.
-wait_window() {
-    for _ in $(seq 300); do
-        for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
-            [ "$id" != "${2:-}" ] && { echo "$id"; return 0; }
-        done
-        sleep 0.05
-    done
-    fail "no window named '$1' appeared"
-}
-# Waits until no visible window matches $1 but $2.
-wait_gone() {
-    for _ in $(seq 300); do
-        local left=""
-        for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
-            [ "$id" != "${2:-}" ] && left=$id
-        done
-        [ -z "$left" ] && return 0
-        sleep 0.05
-    done
-    fail "window '$1' did not close"
-}
 boxes_opened() { grep -c 'MSGBOX_OnInit' "$work/app.log" || true; }
 # Waits until message box number $1 has opened; prints its text.
 wait_box_text() {
@@ -86,11 +64,7 @@ point_at "$main"
 xdotool key Tab Tab
 xdotool type --delay 20 "1"
 xdotool key Tab Return
-dialog=$(wait_window '^Open$')
-point_at "$dialog"
-xdotool type --delay 10 "$(windows_path "$work/in.lub")"
-xdotool key Return
-wait_gone '^Open$'
+answer_file_dialog '^Open$' "$(windows_path "$work/in.lub")"
 
 text=$(wait_box_text 1)
 case "$text" in "Replace 0x00000007 : 1.00000000 "*) ;; *) fail "first prompt reads: $text" ;; esac
@@ -109,18 +83,8 @@ wait_gone '^Replace\?$'
 # The focus is back on Open: Tab to Save and Enter.
 point_at "$main"
 xdotool key Tab Return
-dialog=$(wait_window '^Save')
-point_at "$dialog"
-xdotool type --delay 10 "$(windows_path "$work/out.lub")"
-xdotool key Return
-wait_gone '^Save'
-
-for _ in $(seq 100); do [ -f "$work/out.lub" ] && break; sleep 0.05; done
-[ -f "$work/out.lub" ] || fail "Save wrote no file"
-actual=$(od -An -tx1 "$work/out.lub")
-[ "$actual" = "$expected" ] || fail "saved bytes differ:
-expected $expected
-actual   $actual"
+answer_file_dialog '^Save' "$(windows_path "$work/out.lub")"
+expect_saved_bytes "$work/out.lub" "$expected"
 [ "$(boxes_opened)" -eq 2 ] || fail "$(boxes_opened) boxes opened, not the two prompts"
 
 # An offset that is no number: the error box comes once the file is chosen
@@ -130,10 +94,7 @@ point_at "$main"
 xdotool key Tab            # from Save to the offset field
 xdotool type --delay 20 "abc"
 xdotool key Tab Return     # Open
-dialog=$(wait_window '^Open$')
-point_at "$dialog"
-xdotool key Return
-wait_gone '^Open$'
+answer_file_dialog '^Open$'
 text=$(wait_box_text 3)
 [ "$text" = "'abc' is not a valid integer value." ] || fail "error box reads: $text"
 box=$(wait_window '^Tarnwick$' "$main")
@@ -150,10 +111,7 @@ printf 'other' > "$work/out.lub"
 point_at "$main"
 xdotool type --delay 20 "1"
 xdotool key Tab Tab Return # from the offset field past Open to Save
-dialog=$(wait_window '^Save')
-point_at "$dialog"
-xdotool key Return
-wait_gone '^Save'
+answer_file_dialog '^Save'
 for _ in $(seq 100); do [ "$(od -An -tx1 "$work/out.lub")" = "$expected" ] && break; sleep 0.05; done
 [ "$(od -An -tx1 "$work/out.lub")" = "$expected" ] || fail "the second Save wrote $(od -An -tx1 "$work/out.lub")"
 [ "$(boxes_opened)" -eq 3 ] || fail "Save asked before replacing the file"

@@ -1,6 +1,29 @@
 # Sourced by the real-window tests: what they do like a person on an X
 # display with no window manager. Needs fail() from the sourcing script.
 
+# Waits for a visible window whose name matches $1 and that is not $2; prints its id.
+wait_window() {
+    for _ in $(seq 300); do
+        for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+            [ "$id" != "${2:-}" ] && { echo "$id"; return 0; }
+        done
+        sleep 0.05
+    done
+    fail "no window named '$1' appeared"
+}
+# Waits until no visible window matches $1 but $2.
+wait_gone() {
+    for _ in $(seq 300); do
+        local left=""
+        for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+            [ "$id" != "${2:-}" ] && left=$id
+        done
+        [ -z "$left" ] && return 0
+        sleep 0.05
+    done
+    fail "window '$1' did not close"
+}
+
 # Keys go to the window under the pointer (no window manager here): moves the
 # pointer to the middle of window $1 and waits until the server has it there.
 point_at() {
@@ -12,6 +35,27 @@ point_at() {
         sleep 0.02
     done
     fail "the pointer did not reach window $1"
+}
+
+# Answers the file dialog named like $1: types the name $2 when given (else
+# takes the one offered), presses Enter and waits until the dialog is gone.
+answer_file_dialog() {
+    point_at "$(wait_window "$1")"
+    [ $# -lt 2 ] || xdotool type --delay 10 "$2"
+    xdotool key Return
+    wait_gone "$1"
+}
+
+# Save puts the finished file in place in one step: waits until file $1 is
+# there, then checks that its bytes (od -An -tx1) are $2.
+expect_saved_bytes() {
+    for _ in $(seq 100); do [ -f "$1" ] && break; sleep 0.05; done
+    [ -f "$1" ] || fail "Save wrote no file"
+    local actual
+    actual=$(od -An -tx1 "$1")
+    [ "$actual" = "$2" ] || fail "saved bytes differ:
+expected $2
+actual   $actual"
 }
 
 # With SCREENSHOTS=<folder>, a picture of window $1 saved as $2. Pictures are
