@@ -77,6 +77,12 @@ start() {
     app_pid=$!
     pids+=("$app_pid")
 }
+# Ends the program and waits until it is gone: else its window, still shown,
+# could be taken for that of the next start.
+stop() {
+    kill "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+}
 
 # The framed window: the designed outer size where the frame leaves room for
 # the controls' extent, and never less than that extent.
@@ -108,7 +114,7 @@ if [ -n "${SCREENSHOTS:-}" ]; then
     activate "$prompt"
     xdotool key Escape
 fi
-kill "$app_pid"
+stop
 
 # After an invalid offset the error box hands the focus back to the offset
 # field with its text selected: the correction typed at once makes the next
@@ -145,7 +151,7 @@ xdotool key Return
 prompt=$(wait_window '^Replace\?$')
 activate "$prompt"
 xdotool key Escape
-kill "$app_pid"
+stop
 
 # The GTK platform theme's native dialogs carry the titles too.
 start env QT_QPA_PLATFORMTHEME=gtk3 "$program"
@@ -160,7 +166,7 @@ activate "$main"
 xdotool key Tab Return # Save
 wait_window '^Save As$' >/dev/null
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.log")"
-kill "$app_pid"
+stop
 
 # In a sanitizer build: GTK keeps objects of its own to the end, allocated by
 # glib without frame pointers; leaks of ours are checked by the same tests on
