@@ -58,7 +58,7 @@ std::size_t firstSingle(std::span<const std::uint8_t> chunk, const ChunkWalk& wi
                                std::size_t tag)
 {
     const std::uint32_t bits = singleAt(chunk, tag, header.littleEndian);
-    throw ChunkError(tag, "number constant at " + HexOffset(tag) + " is still a single (" +
+    throw ChunkError(tag, "a number constant is still a single (" +
                               FormatValue(bits, ".") + ")");
 }
 
