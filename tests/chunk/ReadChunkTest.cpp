@@ -163,6 +163,16 @@ TEST(FixHeaderRefusal, NamesTheFirstConstantLeftSingle)
                 EXPECT_NE(error.Reason().find("still a single"), std::string::npos) << error.Reason();
             }
         }
+        // Two left single: the first of them is named.
+        {
+            std::set<std::size_t> yes(tags.begin() + 1, tags.end() - 1);
+            try {
+                (void)FixChunkHeader(windowWiden(chunk, yes));
+                ADD_FAILURE() << "accepted";
+            } catch (const ChunkError& error) {
+                EXPECT_EQ(error.Offset(), tags.front()) << ShapeName(shape);
+            }
+        }
         // Nothing widened at all: the first constant is named.
         try {
             (void)FixChunkHeader(chunk);
