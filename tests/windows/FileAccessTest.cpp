@@ -3,6 +3,7 @@
 // a pipe written in place.
 #include "FileOutcome.h"
 #include "HeldHandle.h"
+#include "common/ReadWholeFileHook.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
