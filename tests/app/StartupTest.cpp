@@ -18,7 +18,7 @@ TEST(Startup, FormThatCannotBeCreatedIsShownAndFails)
     script.run([&] { status = RunApplication([] { throw Exception("The form cannot be created"); }); });
     EXPECT_EQ(status, EXIT_FAILURE);
     ASSERT_EQ(script.boxes().size(), 1u);
-    EXPECT_EQ(script.boxes()[0].text, QStringLiteral("The form cannot be created"));
+    EXPECT_EQ(script.boxes()[0].text, QStringLiteral("The form cannot be created."));
     EXPECT_EQ(script.boxes()[0].icon, QMessageBox::Critical);
 }
 

@@ -160,7 +160,7 @@ TEST(SaveBatch, FailedReplacementLeavesWholeFiles)
 TEST(SaveBatch, KilledDuringCommitLeavesOnlyWholeFiles)
 {
     constexpr int Count = 40;
-    for (const int delayMicroseconds : {0, 300, 1000, 3000, 10000, 30000}) {
+    for (const int delayMicroseconds : {0, 1000, 10000, 30000, 60000, 120000}) {
         TempFolder folder;
         const QStringList paths = oldFiles(folder, Count);
         std::vector<std::string> targets;
