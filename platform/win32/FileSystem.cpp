@@ -6,6 +6,8 @@
 #include "WidePath.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -180,6 +182,48 @@ std::optional<std::wstring> finalPathOf(const std::wstring& path)
     return final;
 }
 
+// What a symbolic link names, read from the link itself: for a link that
+// leads to no file. Relative names count from the link's folder.
+std::optional<std::wstring> symbolicLinkTargetOf(const std::wstring& link)
+{
+    // The layout of a symbolic link's reparse data (REPARSE_DATA_BUFFER).
+    struct SymbolicLinkData {
+        DWORD tag;
+        WORD dataLength;
+        WORD reserved;
+        WORD substituteOffset;
+        WORD substituteLength;
+        WORD printOffset;
+        WORD printLength;
+        ULONG flags;
+        WCHAR names[1];
+    };
+    constexpr DWORD SymbolicLinkTag = 0xA000000C; // IO_REPARSE_TAG_SYMLINK
+    constexpr ULONG Relative = 1;                 // SYMLINK_FLAG_RELATIVE
+    constexpr DWORD GetReparsePoint = 0x000900A8; // FSCTL_GET_REPARSE_POINT
+    FileHandle file(::CreateFileW(link.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.IsOpen())
+        return std::nullopt;
+    std::vector<std::uint8_t> buffer(16 * 1024); // MAXIMUM_REPARSE_DATA_BUFFER_SIZE
+    DWORD got = 0;
+    if (!::DeviceIoControl(file.Get(), GetReparsePoint, nullptr, 0, buffer.data(), DWORD(buffer.size()), &got,
+                           nullptr)
+        || got < offsetof(SymbolicLinkData, names))
+        return std::nullopt;
+    SymbolicLinkData data {};
+    std::memcpy(&data, buffer.data(), offsetof(SymbolicLinkData, names));
+    const std::size_t start = offsetof(SymbolicLinkData, names) + data.printOffset;
+    if (data.tag != SymbolicLinkTag || data.printLength == 0 || start + data.printLength > got)
+        return std::nullopt;
+    std::wstring target(data.printLength / sizeof(wchar_t), L'\0');
+    std::memcpy(target.data(), buffer.data() + start, target.size() * sizeof(wchar_t));
+    if ((data.flags & Relative) != 0)
+        target = FolderOf(link) + target;
+    return target;
+}
+
 class InputFile : public Input {
 public:
     InputFile(HANDLE file, std::uint64_t size) : file_(file), size_(size) {}
@@ -219,13 +263,21 @@ std::unique_ptr<Target> FindTarget(const std::string& path)
     if (NamesDevice(*widePath))
         return std::make_unique<FileTarget>(Target::Kind::InPlace, *widePath);
 
+    // A link or junction stays: the file it leads to is the one replaced.
+    // Every existing target is looked up by its final name, since Wine shows
+    // a Unix link as a plain file rather than as a reparse point.
     std::wstring file = *widePath;
     DWORD existing = ::GetFileAttributesW(file.c_str());
-    // A link or junction stays: the file it leads to is the one replaced.
-    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    if (existing != INVALID_FILE_ATTRIBUTES) {
         if (const std::optional<std::wstring> final = finalPathOf(file)) {
             file = *final;
             existing = ::GetFileAttributesW(file.c_str());
+        } else if ((existing & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            // A link to no file yet: that file is created.
+            if (const std::optional<std::wstring> target = symbolicLinkTargetOf(file)) {
+                file = *target;
+                existing = ::GetFileAttributesW(file.c_str());
+            }
         }
     }
     DWORD attributes = FILE_ATTRIBUTE_NORMAL;
