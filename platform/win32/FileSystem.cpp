@@ -89,11 +89,10 @@ public:
     std::uint64_t Volume() const override { return volume_; }
 
     // MoveFileExW, not ReplaceFileW: ReplaceFileW would keep the replaced
-    // file's access rights, but it is not one step (Wine makes it two
-    // renames, and Windows documents failures that leave the target's name
-    // empty), so a failure could lose the old file. A new file in the same
-    // folder gets that folder's inherited rights; the attributes are taken
-    // over when the temporary file is made.
+    // file's attributes and access rights, but it is not one step (Wine makes
+    // it two renames, and Windows documents failures that leave no file under
+    // the target's name), so a failure could lose the old file. The
+    // temporary file is given the attributes and access rights instead.
     Replaced Replace() override
     {
         if (!Close())
@@ -115,10 +114,25 @@ private:
     bool replaced_ = false;
 };
 
+// The access rights (the DACL) of an existing file, as a self-relative
+// security descriptor; empty when they cannot be read.
+std::vector<std::uint8_t> accessRightsOf(const std::wstring& path)
+{
+    DWORD needed = 0;
+    (void)::GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    if (needed == 0)
+        return {};
+    std::vector<std::uint8_t> descriptor(needed);
+    if (!::GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), needed, &needed))
+        return {};
+    return descriptor;
+}
+
 class FileTarget : public Target {
 public:
-    FileTarget(Kind kind, std::wstring file = {}, DWORD attributes = FILE_ATTRIBUTE_NORMAL)
-        : kind_(kind), file_(std::move(file)), attributes_(attributes)
+    FileTarget(Kind kind, std::wstring file = {}, DWORD attributes = FILE_ATTRIBUTE_NORMAL,
+               std::vector<std::uint8_t> accessRights = {})
+        : kind_(kind), file_(std::move(file)), attributes_(attributes), accessRights_(std::move(accessRights))
     {
     }
 
@@ -146,10 +160,16 @@ public:
             for (int i = 0; i < 10; ++i)
                 path += Letters[random() % (sizeof Letters / sizeof Letters[0] - 1)];
             path += L".tmp";
-            const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW,
                                               attributes_, nullptr);
-            if (file != INVALID_HANDLE_VALUE)
+            if (file != INVALID_HANDLE_VALUE) {
+                // The replaced file's access rights, where the system lets
+                // them be given; otherwise those the folder hands down.
+                if (!accessRights_.empty())
+                    (void)::SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION,
+                                                    PSECURITY_DESCRIPTOR(accessRights_.data()));
                 return std::make_unique<TemporaryFile>(std::move(path), file_, file);
+            }
             const DWORD error = ::GetLastError();
             if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
                 break;
@@ -161,6 +181,7 @@ private:
     Kind kind_;
     std::wstring file_;
     DWORD attributes_;
+    std::vector<std::uint8_t> accessRights_;
 };
 
 // The file a symbolic link (a reparse point) leads to, by its full name;
@@ -288,7 +309,10 @@ std::unique_ptr<Target> FindTarget(const std::string& path)
         if ((existing & KeptAttributes) != 0)
             attributes = existing & KeptAttributes;
     }
-    return std::make_unique<FileTarget>(Target::Kind::Replace, file, attributes);
+    std::vector<std::uint8_t> accessRights;
+    if (existing != INVALID_FILE_ATTRIBUTES)
+        accessRights = accessRightsOf(file);
+    return std::make_unique<FileTarget>(Target::Kind::Replace, file, attributes, std::move(accessRights));
 }
 
 std::optional<std::size_t> FlushAll(std::span<Temporary* const> files)
