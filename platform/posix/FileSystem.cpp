@@ -2,6 +2,7 @@
 #include "FileSystem.h"
 
 #include "NonBlocking.h"
+#include "TemporaryName.h"
 
 #include <cerrno>
 #include <csignal>
@@ -10,7 +11,6 @@
 #include <fcntl.h>
 #include <map>
 #include <pthread.h>
-#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,10 +106,8 @@ private:
 // Makes the rename itself durable: syncs the folder that holds the target.
 void syncFolderOf(const std::string& target)
 {
-    std::string folder = folderOf(target);
-    if (folder.empty())
-        folder = ".";
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string folder = folderOf(target);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         (void)::fsync(fd); // best effort: the data itself is already on disk
         ::close(fd);
@@ -220,17 +218,9 @@ public:
         // A replaced file keeps its permission bits; a new one gets the usual
         // 0666 less the umask.
         const mode_t mode = existing_ ? info_.st_mode & 07777 : 0666;
-        // A short name of its own, whatever the target's length: a target
-        // name as long as the system allows still leaves room for it.
-        static constexpr char Letters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-        std::random_device seed;
-        std::mt19937_64 random(seed());
         const std::string folder = folderOf(file_);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = ".tw";
-            for (int i = 0; i < 10; ++i)
-                name += Letters[random() % (sizeof Letters - 1)];
-            std::string path = folder + name + ".tmp";
+            std::string path = folder + TemporaryName('.');
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
             if (fd >= 0) {
                 auto file = std::make_unique<TemporaryFile>(std::move(path), file_, fd);

@@ -3,13 +3,13 @@
 #include "FileSystem.h"
 
 #include "FileHandle.h"
+#include "TemporaryName.h"
 #include "WidePath.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -150,16 +150,9 @@ public:
 
     std::unique_ptr<Temporary> CreateTemporary() const override
     {
-        // A short name of its own, whatever the target's length.
-        static constexpr wchar_t Letters[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
         const std::wstring folder = FolderOf(file_);
-        std::random_device seed;
-        std::mt19937_64 random(seed());
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::wstring path = folder + L"~tw";
-            for (int i = 0; i < 10; ++i)
-                path += Letters[random() % (sizeof Letters / sizeof Letters[0] - 1)];
-            path += L".tmp";
+            std::wstring path = folder + TemporaryName(L'~');
             const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW,
                                               attributes_, nullptr);
             if (file != INVALID_HANDLE_VALUE) {
