@@ -1,11 +1,9 @@
+#include "Startup.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
 // Reads no command-line arguments: only the program name reaches the toolkit.
 int main(int /*argc*/, char* argv[])
 {
-    TApplication application(argv[0]);
-    Application->Initialize();
-    Application->CreateForm(Form1);
-    return Application->Run();
+    return RunProgram(argv[0], [] { Application->CreateForm(Form1); });
 }

@@ -2,7 +2,6 @@
 
 #include "ByteBuffer.h"
 
-#include <functional>
 #include <string>
 
 // The whole content of the regular file `path` (UTF-8), read to its end.
@@ -11,7 +10,3 @@
 // "Cannot open file <path>"; a file too large for memory throws Exception
 // "Not enough memory to open file <path> (<size> bytes)". Never blocks on a pipe.
 [[nodiscard]] ByteBuffer ReadWholeFile(const std::string& path);
-
-// Test seam: runs after ReadWholeFile has taken the file's size and before it
-// reads the bytes, so that a test can make the file shrink or grow there.
-void SetBeforeReadHookForTesting(std::function<void(const std::string& path)> hook);

@@ -19,6 +19,7 @@ tarnwick_add_gtest(platform_tests platform
         platform/MessageBoxTest.cpp
         platform/PromptLayoutTest.cpp
         platform/ReadWholeFileTest.cpp
+        platform/SaveBatchTest.cpp
         platform/SaveToFileTest.cpp
         platform/TFileDialogTest.cpp
     LIBS tarnwick_gui_test_support
@@ -119,3 +120,20 @@ endif()
 add_test(NAME e2e.InstalledEntryAndIcons
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/installed-entry.sh ${PROJECT_BINARY_DIR})
 set_tests_properties(e2e.InstalledEntryAndIcons PROPERTIES TIMEOUT 60 LABELS e2e)
+
+# The event guard under an allocator that fails on demand: a program of its
+# own, since it replaces operator new.
+tarnwick_add_gtest(platform_dispatch_tests platform
+    SOURCES platform/DispatchOutOfMemoryTest.cpp
+    LIBS tarnwick_platform GTest::gtest_main
+    TIMEOUT 60)
+
+# Start-up failures: a form that cannot be made (in the error box), and no
+# display at all (on standard error); each ends with a failure status.
+tarnwick_add_gtest(app_startup_tests app
+    SOURCES app/StartupTest.cpp
+    LIBS tarnwick_app tarnwick_gui_test_support
+    TIMEOUT 60)
+add_test(NAME app.Startup.WithoutDisplay
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/startup-without-display.sh $<TARGET_FILE:Tarnwick>)
+set_tests_properties(app.Startup.WithoutDisplay PROPERTIES TIMEOUT 60 LABELS app)

@@ -1,6 +1,5 @@
 #include "EventDispatch.h"
 
-#include "Exception.h"
 #include "TApplication.h"
 
 #include <cstdio>
@@ -8,6 +7,17 @@
 #include <new>
 
 namespace {
+
+// An error whose text is made without allocating: out of memory, even the
+// text of an Exception may not be had.
+class FixedError : public std::exception {
+public:
+    explicit FixedError(const char* text) noexcept : text_(text) {}
+    [[nodiscard]] const char* what() const noexcept override { return text_; }
+
+private:
+    const char* text_;
+};
 
 void show(const std::exception& error) noexcept
 {
@@ -29,10 +39,12 @@ void DispatchEvent(const std::function<void()>& handler) noexcept
     try {
         handler();
     } catch (const std::bad_alloc&) {
-        show(Exception("Out of memory"));
+        static const FixedError outOfMemory("Out of memory");
+        show(outOfMemory);
     } catch (const std::exception& error) {
         show(error);
     } catch (...) {
-        show(Exception("Unknown error"));
+        static const FixedError unknown("Unknown error");
+        show(unknown);
     }
 }

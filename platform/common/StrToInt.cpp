@@ -53,13 +53,18 @@ std::optional<std::int32_t> parseDecimal(std::string_view text)
     return std::int32_t(negative ? -value : value);
 }
 
+// `prefix` is lower case; only its letters match in either case (a control
+// byte such as 0x10 is no '0').
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
 {
     if (text.size() < prefix.size())
         return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if ((text[i] | 0x20) != prefix[i])
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const char p = prefix[i];
+        const bool letter = p >= 'a' && p <= 'z';
+        if (text[i] != p && !(letter && text[i] == char(p - 'a' + 'A')))
             return false;
+    }
     return true;
 }
 

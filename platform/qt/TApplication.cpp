@@ -12,6 +12,11 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -39,6 +44,31 @@ QIcon ApplicationIcon()
     return icon;
 }
 
+// While the QApplication is made: Qt ends the program with abort() when it
+// can open no display (no platform plugin, no X server); its message then
+// goes to standard error and the program exits with a failure status.
+class FatalMessageExits {
+public:
+    FatalMessageExits() { previous_ = qInstallMessageHandler(handle); }
+    FatalMessageExits(const FatalMessageExits&) = delete;
+    FatalMessageExits& operator=(const FatalMessageExits&) = delete;
+    ~FatalMessageExits() { qInstallMessageHandler(previous_); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type != QtFatalMsg) {
+            previous_(type, context, message);
+            return;
+        }
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+
+    static inline QtMessageHandler previous_ = nullptr;
+};
+
 } // namespace
 
 struct TApplication::Backend {
@@ -47,12 +77,14 @@ struct TApplication::Backend {
           argv{name.data(), nullptr},
           application(argc, argv)
     {
+        exitOnFatal.reset(); // the display is open: Qt's own handling again
     }
 
     // QApplication keeps references to argc and argv: they live as long as it.
     QByteArray name;
     int argc = 1;
     char* argv[2];
+    std::optional<FatalMessageExits> exitOnFatal {std::in_place};
     QApplication application;
 };
 

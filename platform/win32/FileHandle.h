@@ -23,6 +23,14 @@ public:
         return closed;
     }
 
+    // Gives up the handle without closing it.
+    [[nodiscard]] HANDLE Release()
+    {
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return handle;
+    }
+
     // Takes over `handle`, closing the one held before.
     void Reset(HANDLE handle)
     {

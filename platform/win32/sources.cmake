@@ -17,7 +17,5 @@ target_sources(tarnwick_platform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Win32Text.cpp ${CMAKE_CURRENT_LIST_DIR}/Win32Text.h
     ${CMAKE_CURRENT_LIST_DIR}/WindowProcGuard.cpp ${CMAKE_CURRENT_LIST_DIR}/WindowProcGuard.h
 )
-# Unicode entry points only; no min/max macros in the way of std::min.
-target_compile_definitions(tarnwick_platform PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 target_include_directories(tarnwick_platform PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tarnwick_platform PUBLIC user32 gdi32 comdlg32 comctl32)

@@ -6,6 +6,7 @@
 #include "ApplicationTitle.h"
 #include "QtForm.h"
 #include "ReadWholeFile.h"
+#include "common/ReadWholeFileHook.h"
 #include "ScopedFileSizeLimit.h"
 #include "TApplication.h"
 

@@ -34,6 +34,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -143,6 +144,17 @@ Target existing(const TempFolder& folder, const Bytes& old, After after = After:
     return {folder.write(QStringLiteral("target.lub"), old), after, old, {}};
 }
 
+// A name as long as the system allows beside one a byte shorter.
+QString longName(std::size_t bytes)
+{
+    return QString(int(bytes - 4), QLatin1Char('n')) + QStringLiteral(".lub");
+}
+
+Target existingNamed(const TempFolder& folder, const QString& name, const Bytes& old)
+{
+    return {folder.write(name, old), After::NewBytes, old, {}};
+}
+
 Target charDevice(const TempFolder& folder)
 {
     // Acts like a full disk: every write fails with ENOSPC.
@@ -170,6 +182,11 @@ const SaveCase SaveCases[] = {
     {"EmptyStreamNewFile", [](const TempFolder& f) { return newName(f, "empty.lub"); }, {}, SaveCase::Saved},
     {"EmptyStreamOverFile", [](const TempFolder& f) { return existing(f, Old); }, {}, SaveCase::Saved},
     {"LargeNewFile", [](const TempFolder& f) { return newName(f, "large.lub"); }, pattern(3 * MiB + 1),
+     SaveCase::Saved},
+    // The temporary file's name must not grow with the target's.
+    {"NewFile254ByteName", [](const TempFolder& f) { return Target{f.path(longName(254)), After::NewBytes, {}, {}}; },
+     New, SaveCase::Saved},
+    {"Replace255ByteName", [](const TempFolder& f) { return existingNamed(f, longName(255), Old); }, New,
      SaveCase::Saved},
     {"MissingFolder",
      [](const TempFolder& f) { return Target{f.path(QStringLiteral("missing/new.lub")), After::Missing, {}, {}}; },
@@ -248,6 +265,88 @@ TEST(SaveBytesToFile, ThroughSymbolicLink)
     EXPECT_EQ(fileType(link), mode_t(S_IFLNK));
     expectState(file, After::NewBytes, New);
     EXPECT_EQ(folder.entries(), (QStringList{QStringLiteral("link.lub"), QStringLiteral("real.lub")}));
+}
+
+// A link stays a link, live or dangling: the file it points to gets the
+// bytes, and a dangling link's file is created where it points.
+struct LinkCase {
+    const char* name;
+    const char* link;                          // in the folder
+    std::vector<std::pair<const char*, const char*>> links; // name -> what it points to, made in order
+    const char* file;                          // where the bytes must land
+    bool fileExists;                           // an old file is there before
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
+
+const LinkCase LinkCases[] = {
+    {"LiveRelative", "link.lub", {{"link.lub", "real.lub"}}, "real.lub", true},
+    {"DanglingRelative", "link.lub", {{"link.lub", "real.lub"}}, "real.lub", false},
+    {"DanglingIntoSubfolder", "link.lub", {{"link.lub", "sub/real.lub"}}, "sub/real.lub", false},
+    {"DanglingRelativeFromSubfolder", "sub/link.lub", {{"sub/link.lub", "../real.lub"}}, "real.lub", false},
+    {"DanglingChain", "first.lub", {{"second.lub", "real.lub"}, {"first.lub", "second.lub"}}, "real.lub", false},
+    {"DanglingAbsolute", "link.lub", {{"link.lub", "@real.lub"}}, "real.lub", false},
+};
+
+class SaveThroughLink : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(SaveThroughLink, WritesWhereTheLinkPoints)
+{
+    const LinkCase& c = GetParam();
+    TempFolder folder;
+    ASSERT_TRUE(QDir().mkdir(folder.path(QStringLiteral("sub"))));
+    if (c.fileExists)
+        folder.write(QString::fromUtf8(c.file), Old);
+    for (const auto& [name, to] : c.links) {
+        // "@name" points by the full path.
+        const QByteArray pointsTo = to[0] == '@' ? native(folder.path(QString::fromUtf8(to + 1))) : QByteArray(to);
+        ASSERT_EQ(::symlink(pointsTo.constData(), native(folder.path(QString::fromUtf8(name))).constData()), 0);
+    }
+    const QStringList linksBefore = [&] {
+        QStringList names;
+        for (const auto& link : c.links)
+            names << QString::fromUtf8(link.first);
+        return names;
+    }();
+
+    EXPECT_EQ(save(folder.path(QString::fromUtf8(c.link)), New), QString());
+
+    for (const QString& name : linksBefore)
+        EXPECT_EQ(fileType(folder.path(name)), mode_t(S_IFLNK)) << name.toStdString() << " is no longer a link";
+    expectState(folder.path(QString::fromUtf8(c.file)), After::NewBytes, New);
+    // Nothing else appeared: no temporary file in either folder.
+    QStringList expected;
+    for (const QString& name : linksBefore)
+        if (!name.contains(QLatin1Char('/')))
+            expected << name;
+    if (!QString::fromUtf8(c.file).contains(QLatin1Char('/')))
+        expected << QString::fromUtf8(c.file);
+    expected << QStringLiteral("sub");
+    expected.removeDuplicates();
+    expected.sort();
+    EXPECT_EQ(folder.entries(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveThroughLink, testing::ValuesIn(LinkCases),
+                         [](const testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+
+// Root saving another user's file gives it back to that user, group and mode
+// as they were; not to root.
+TEST(SaveBytesToFile, ReplacedFileKeepsItsOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    TempFolder folder;
+    const QString path = folder.write(QStringLiteral("theirs.lub"), Old);
+    ASSERT_EQ(::chown(native(path).constData(), other_user::Uid, other_user::Uid), 0);
+    ASSERT_EQ(::chmod(native(path).constData(), 02640), 0); // set-group-id too: a change of owner would clear it
+    EXPECT_EQ(save(path, New), QString());
+    struct stat info {};
+    ASSERT_EQ(::stat(native(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_uid, uid_t(other_user::Uid));
+    EXPECT_EQ(info.st_gid, gid_t(other_user::Uid));
+    EXPECT_EQ(info.st_mode & 07777, mode_t(02640));
+    expectState(path, After::NewBytes, New);
 }
 
 // A replaced file keeps its permissions; a new one gets the usual ones, not

@@ -84,6 +84,9 @@ const Case Cases[] = {
     {"HexNonDigit", std::string("$1G"), std::nullopt},
     {"DoublePrefix", std::string("0x$1"), std::nullopt},
     {"ZeroDollar", std::string("0$1"), std::nullopt},
+    // Only '0' starts "0x": a byte that looks like it with its case bit set does not.
+    {"ControlByteBeforeX", std::string("\x10x1F"), std::nullopt},
+    {"ControlByteBeforeUpperX", std::string("\x10X1F"), std::nullopt},
 
     // Nothing, or blanks that are not spaces.
     {"Empty", std::string(), std::nullopt},

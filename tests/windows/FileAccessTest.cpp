@@ -3,6 +3,7 @@
 // a pipe written in place.
 #include "FileOutcome.h"
 #include "HeldHandle.h"
+#include "common/ReadWholeFileHook.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <windows.h>
+#include <sddl.h> // after windows.h, which it needs
 
 namespace {
 
@@ -124,6 +127,47 @@ TEST(ReadWholeFile, FileLargerThanMemory)
     EXPECT_FALSE(outcome.bytes);
     EXPECT_EQ(outcome.message,
               "Not enough memory to open file " + path + " (" + std::to_string(Size) + " bytes)");
+}
+
+// The access rights of `path` in SDDL form; empty when they cannot be read.
+std::wstring accessRightsOf(const std::wstring& path)
+{
+    DWORD needed = 0;
+    (void)::GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    std::vector<std::uint8_t> descriptor(needed);
+    if (needed == 0
+        || !::GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), needed, &needed))
+        return {};
+    wchar_t* text = nullptr;
+    if (!::ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor.data(), SDDL_REVISION_1,
+                                                                DACL_SECURITY_INFORMATION, &text, nullptr))
+        return {};
+    std::wstring sddl(text);
+    ::LocalFree(text);
+    return sddl;
+}
+
+// A replaced file keeps access rights of its own, not those its folder
+// would give a new file.
+TEST(SaveBytesToFile, ReplacedFileKeepsItsAccessRights)
+{
+    TestFolder folder;
+    ASSERT_TRUE(folder.IsMade());
+    const std::string path = folder.Write(L"kept.lub", TextModeBytes);
+    const std::wstring widePath = folder.WidePath(L"kept.lub");
+    PSECURITY_DESCRIPTOR own = nullptr;
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;WD)(A;;FR;;;BU)",
+                                                                       SDDL_REVISION_1, &own, nullptr));
+    const bool set = ::SetFileSecurityW(widePath.c_str(), DACL_SECURITY_INFORMATION, own) != 0;
+    ::LocalFree(own);
+    ASSERT_TRUE(set);
+    const std::wstring before = accessRightsOf(widePath);
+    ASSERT_FALSE(before.empty());
+
+    ASSERT_EQ(SaveOutcomeOf(path, EveryByteValue()), "");
+
+    EXPECT_TRUE(folder.Read(L"kept.lub") == EveryByteValue());
+    EXPECT_EQ(Utf8(accessRightsOf(widePath)), Utf8(before));
 }
 
 // A pipe is a device, not a file to replace: its reader gets the bytes.

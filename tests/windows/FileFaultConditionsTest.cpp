@@ -204,3 +204,23 @@ INSTANTIATE_TEST_SUITE_P(Table, SmallDisk, testing::ValuesIn(DiskRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// ------------------------------------------------ through a Unix link
+
+namespace {
+
+// A link stays a link: its file gets the bytes. Wine shows a Unix symbolic
+// link as a plain file, not as a reparse point.
+TEST(UnixLink, SaveWritesThroughTheLink)
+{
+    const wchar_t* folder = _wgetenv(L"TARNWICK_LINK_FOLDER");
+    if (folder == nullptr)
+        GTEST_SKIP() << "no link: run through tests/windows/run-with-unix-links.sh";
+    const std::string base = Utf8(folder);
+    EXPECT_EQ(SaveOutcomeOf(base + "\\link.lub", TextModeBytes), "");
+    const ReadOutcome real = ReadOutcomeOf(base + "\\real.lub");
+    ASSERT_TRUE(real.bytes) << real.message;
+    EXPECT_TRUE(*real.bytes == TextModeBytes) << "the link's file kept its old bytes";
+}
+
+} // namespace

@@ -96,7 +96,10 @@ const OpenRow OpenRows[] = {
      },
      {}},
     {"HeldOpenForWriting", heldOpen(GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE), {}},
-    {"HeldOpenForReading", heldOpen(GENERIC_READ, FILE_SHARE_READ), {}},
+    // Another reader does not keep it from being read; one that shares nothing does.
+    {"HeldOpenForReading", heldOpen(GENERIC_READ, FILE_SHARE_READ), OldBytes},
+    {"HeldOpenForReadingUnshared", heldOpen(GENERIC_READ, 0), {}},
+    {"HeldOpenForWritingSharingOnlyReads", heldOpen(GENERIC_WRITE, FILE_SHARE_READ), {}},
     {"MalformedUtf8Name", [](const TestFolder& f) { return newName(f, f.Path(L"") + "\xC3(.lub"); }, {}},
     {"EmptyName", fixed(""), {}},
     {"NameWithNulInside", [](const TestFolder& f) { return Target{f.Write(L"a", OldBytes) + std::string(1, '\0') + "b", {}, {}}; }, {}},
@@ -186,6 +189,9 @@ const SaveRow SaveRows[] = {
     {"CjkName", fresh(Cjk), Cjk, TextModeBytes, Outcome::Replaced},
     {"NameOutsideTheBasicPlane", fresh(L"\U0001F642.lub"), L"\U0001F642.lub", TextModeBytes,
      Outcome::Replaced},
+    // The temporary file's name must not grow with the target's.
+    {"New254CharacterName", fresh(std::wstring(250, L'n') + L".lub"), std::wstring(250, L'n') + L".lub",
+     TextModeBytes, Outcome::Replaced},
     {"IntoMissingFolder", fresh(L"missing\\out.lub"), L"", TextModeBytes, Outcome::CannotCreate},
     {"IntoMissingFolderWithCjkName", fresh(L"\u6587\u4EF6\\out.lub"), L"", TextModeBytes, Outcome::CannotCreate},
     {"OntoFolder", [](const TestFolder& f) { return newName(f, f.MakeFolder(L"out.lub")); }, L"",

@@ -8,6 +8,7 @@ tarnwick_add_gtest(windows_file_tests platform
         windows/FileFaultTableTest.cpp
         windows/FileOutcome.h
         windows/HeldHandle.h
+        windows/SaveBatchTest.cpp
         windows/TestFolder.cpp windows/TestFolder.h
         windows/WidePathTest.cpp
     LIBS tarnwick_platform_base GTest::gtest_main)
@@ -37,6 +38,8 @@ tarnwick_add_condition_test(platform.WindowsFileFaults.AsAnotherUser run-as-anot
     "Table/AnotherUser.*")
 tarnwick_add_condition_test(platform.WindowsFileFaults.DiskFillsMidWrite run-on-small-disk.sh wine-small-disk
     "Table/SmallDisk.*")
+tarnwick_add_condition_test(platform.WindowsFileFaults.ThroughUnixLink run-with-unix-links.sh wine-unix-links
+    "UnixLink.*")
 
 # Everything the Windows test run needs, for building it before Tarnwick.exe
 # links.

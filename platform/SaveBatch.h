@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace file_system {
+class Temporary;
+}
+
+// Saves many files as SaveBytesToFile saves one (a good file is never
+// replaced by a partial one), but flushes them to disk together: one flush
+// per file system where the system has such a call (Linux), one per file
+// otherwise (Windows).
+//
+//   SaveBatch batch;
+//   batch.Add(first, bytes); batch.Add(second, other);
+//   batch.Commit();
+//
+// Until Commit every target keeps its old bytes; a batch destroyed before it
+// removes its temporary files. A device or pipe is written in place by Add.
+class SaveBatch {
+public:
+    SaveBatch();
+    SaveBatch(const SaveBatch&) = delete;
+    SaveBatch& operator=(const SaveBatch&) = delete;
+    ~SaveBatch();
+
+    // Writes `bytes` to a temporary file beside `path` (UTF-8), not flushed
+    // yet. Throws Exception "Cannot create file <path>" or "Stream write error
+    // in file <path>"; the files added before stay in the batch.
+    void Add(const std::string& path, std::span<const std::uint8_t> bytes);
+
+    // Puts every file added on disk, then each in its target's place in the
+    // order added, and leaves the batch empty. A flush that fails replaces
+    // nothing; a replacement that fails leaves the files before it new and
+    // the ones after it old. Either way the Exception names the file:
+    // "Stream write error in file <path>" or "Cannot create file <path>".
+    void Commit();
+
+    // The number of files added and not yet committed.
+    [[nodiscard]] std::size_t Size() const { return files_.size(); }
+
+private:
+    struct Pending {
+        std::string path;
+        std::unique_ptr<file_system::Temporary> file;
+    };
+    std::vector<Pending> files_;
+};

@@ -1,0 +1,63 @@
+// The batched save, over the same file system as the single one.
+#include "SaveBatch.h"
+
+#include "FileMessages.h"
+#include "FileSystem.h"
+#include "WriteAll.h"
+
+namespace {
+
+Exception writeErrorIn(const std::string& path)
+{
+    return Exception(StreamWriteError().Message() + " in file " + path);
+}
+
+} // namespace
+
+SaveBatch::SaveBatch() = default;
+SaveBatch::~SaveBatch() = default; // each temporary file removes itself
+
+void SaveBatch::Add(const std::string& path, std::span<const std::uint8_t> bytes)
+{
+    const std::unique_ptr<file_system::Target> target = file_system::FindTarget(path);
+    switch (target->What()) {
+    case file_system::Target::Kind::Refused: throw CannotCreateFile(path);
+    case file_system::Target::Kind::InPlace: {
+        // Nothing to replace or flush: written now.
+        const std::unique_ptr<file_system::Output> file = target->OpenInPlace();
+        if (!file)
+            throw CannotCreateFile(path);
+        const bool written = file_system::WriteAll(*file, bytes);
+        if (!file->Close() || !written)
+            throw writeErrorIn(path);
+        return;
+    }
+    case file_system::Target::Kind::Replace: break;
+    }
+    std::unique_ptr<file_system::Temporary> file = target->CreateTemporary();
+    if (!file)
+        throw CannotCreateFile(path);
+    // Closed once written: a large batch holds no descriptor per file.
+    if (!file_system::WriteAll(*file, bytes) || !file->Close())
+        throw writeErrorIn(path);
+    files_.push_back({path, std::move(file)});
+}
+
+void SaveBatch::Commit()
+{
+    std::vector<Pending> files = std::move(files_);
+    files_.clear();
+    std::vector<file_system::Temporary*> temporaries;
+    temporaries.reserve(files.size());
+    for (const Pending& pending : files)
+        temporaries.push_back(pending.file.get());
+    if (const auto failed = file_system::FlushAll(temporaries))
+        throw writeErrorIn(files[*failed].path);
+    for (Pending& pending : files) {
+        switch (pending.file->Replace()) {
+        case file_system::Temporary::Replaced::Done: break;
+        case file_system::Temporary::Replaced::Refused: throw CannotCreateFile(pending.path);
+        case file_system::Temporary::Replaced::Failed: throw writeErrorIn(pending.path);
+        }
+    }
+}
