@@ -24,6 +24,9 @@ test=(
     weston qt6-wayland                         # the window on Wayland
     qt6ct qt6-gtk-platformtheme                # other platform themes
     locales                                    # a decimal-comma locale
+    lua5.1                                     # tarnwick-cli's reference: lua5.1, luac5.1
+    lua-penlight lua-inspect lua-json          # real Lua sources for its round trip
+    lua-say lua-argparse
 )
 sanitize=(
     clang libclang-rt-dev                      # ASan, UBSan and libFuzzer
