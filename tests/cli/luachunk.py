@@ -196,8 +196,9 @@ def _signed(value, size):
     return value
 
 
-def write_chunk(header, main):
-    """The bytes of the chunk, numbers at header.number_size (singles widen exactly)."""
+def write_chunk(header, main, tags=None):
+    """The bytes of the chunk, numbers at header.number_size (singles widen exactly).
+    `tags`, a list, gets the offset of every number constant's type byte."""
     h, o = header, header.order
     out = bytearray(SIGNATURE)
     if h.version == 0x51:
@@ -207,7 +208,7 @@ def write_chunk(header, main):
         out += bytes([0x50, 1 if h.little else 0, h.int_size, h.size_t_size, h.instr_size])
         out += h.field_sizes + bytes([h.number_size])
         out += _number_bytes(h, TEST_NUMBER)
-    _write_function(out, h, main)
+    _write_function(out, h, main, tags if tags is not None else [])
     return bytes(out)
 
 
@@ -217,7 +218,7 @@ def _number_bytes(h, value):
     return struct.pack(h.order + "d", value)
 
 
-def _write_function(out, h, f):
+def _write_function(out, h, f, tags):
     o = h.order
     unsigned = lambda v, size: out.extend(v.to_bytes(size, "little" if o == "<" else "big"))
     integer = lambda v: unsigned(v, h.int_size)
@@ -257,6 +258,7 @@ def _write_function(out, h, f):
             elif isinstance(k, bool):
                 out.extend(bytes([1, int(k)]))
             elif isinstance(k, (Num32, Num64)):
+                tags.append(len(out))
                 out.append(3)
                 number(k)
             else:
@@ -266,7 +268,7 @@ def _write_function(out, h, f):
     def functions():
         integer(len(f.functions))
         for g in f.functions:
-            _write_function(out, h, g)
+            _write_function(out, h, g, tags)
 
     def debug():
         integer(len(f.lineinfo))

@@ -11,28 +11,45 @@ single (COMPILED itself where every constant is exact). Prints
 """
 
 import sys
+from dataclasses import dataclass
 
 import luachunk
 
 
-def main():
-    compiled_path, single_path, expected_path = sys.argv[1:4]
-    compiled = open(compiled_path, "rb").read()
+@dataclass
+class Narrowed:
+    single: bytes      # the chunk with single numbers
+    expected: bytes    # what widening `single` must give
+    constants: int
+    exact: int
+    tags: list         # offsets of the number constants' type bytes in `single`
+
+
+def narrow_chunk(compiled, name):
     header, main_function = luachunk.read_chunk(compiled)
     if luachunk.write_chunk(header, main_function) != compiled:
-        sys.exit(f"{compiled_path}: this narrower does not write the chunk back as it read it")
+        raise luachunk.ChunkError(f"{name}: this narrower does not write the chunk back as it read it")
     if header.number_size != 8:
-        sys.exit(f"{compiled_path}: numbers are not 8 bytes")
+        raise luachunk.ChunkError(f"{name}: numbers are not 8 bytes")
     total, exact = luachunk.narrow(main_function)
-    with open(single_path, "wb") as out:
-        out.write(luachunk.write_chunk(luachunk.with_number_size(header, 4), main_function))
+    tags = []
+    single = luachunk.write_chunk(luachunk.with_number_size(header, 4), main_function, tags)
     expected = luachunk.write_chunk(header, main_function)
-    with open(expected_path, "wb") as out:
-        out.write(expected)
     if (expected == compiled) != (total == exact):
-        sys.exit(f"{compiled_path}: exactness and bytes disagree")
-    print(f"constants {total} exact {exact}")
-    sys.exit(0 if total == exact else 3)
+        raise luachunk.ChunkError(f"{name}: exactness and bytes disagree")
+    return Narrowed(single, expected, total, exact, tags)
+
+
+def main():
+    compiled_path, single_path, expected_path = sys.argv[1:4]
+    try:
+        narrowed = narrow_chunk(open(compiled_path, "rb").read(), compiled_path)
+    except luachunk.ChunkError as error:
+        sys.exit(str(error))
+    open(single_path, "wb").write(narrowed.single)
+    open(expected_path, "wb").write(narrowed.expected)
+    print(f"constants {narrowed.constants} exact {narrowed.exact}")
+    sys.exit(0 if narrowed.constants == narrowed.exact else 3)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,36 @@
+# tarnwick-cli as a user runs it: on chunks built by the tests, on real chunks
+# that luac5.1 compiles (narrowed to single numbers by the tests' own
+# narrower), on a pseudo-terminal, and against the window's conversion.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# The window's conversion (WidenConstants fed a plan's answers), which the
+# command line's output is compared with.
+add_executable(tarnwick_window_conversion ${CMAKE_CURRENT_LIST_DIR}/WindowConversion.cpp)
+target_link_libraries(tarnwick_window_conversion PRIVATE tarnwick_core tarnwick_warnings)
+
+set(TARNWICK_CLI_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
+# The Debian packages whose Lua sources the round trip compiles
+# (scripts/install-deps.sh --for=test installs them).
+set(TARNWICK_CLI_LUA_PACKAGES lua-penlight lua-inspect lua-json lua-say lua-argparse)
+
+if(NOT CMAKE_CROSSCOMPILING)
+    set(cli $<TARGET_FILE:tarnwick-cli>)
+    set(window --window-conversion $<TARGET_FILE:tarnwick_window_conversion>)
+    set(work ${CMAKE_CURRENT_BINARY_DIR}/cli-work)
+    add_test(NAME cli.Table
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/cli_table.py
+                --work ${work}/table --cli ${cli})
+    add_test(NAME cli.RealChunks.DebianLibraries
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/real_chunks.py
+                --work ${work}/debian ${window} --debian ${TARNWICK_CLI_LUA_PACKAGES} --cli ${cli})
+    add_test(NAME cli.RealChunks.OwnScripts
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/real_chunks.py
+                --work ${work}/own ${window} --run
+                --cli ${cli} -- ${TARNWICK_CLI_TEST_DIR}/lua/numbers.lua ${TARNWICK_CLI_TEST_DIR}/lua/closures.lua)
+    add_test(NAME cli.AskOnTerminal
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/ask_terminal.py
+                --work ${work}/ask ${window} --source ${TARNWICK_CLI_TEST_DIR}/lua/closures.lua
+                --cli ${cli})
+    set_tests_properties(cli.Table cli.RealChunks.DebianLibraries cli.RealChunks.OwnScripts
+                         cli.AskOnTerminal PROPERTIES LABELS cli TIMEOUT 300)
+endif()
