@@ -1,0 +1,177 @@
+#include "ReadChunk.h"
+
+#include "ByteReader.h"
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::uint8_t TypeNil = 0, TypeBoolean = 1, TypeNumber = 3, TypeString = 4;
+
+class FunctionReader {
+public:
+    FunctionReader(std::span<const std::uint8_t> bytes, ChunkLayout& layout,
+                   std::uint8_t numberSize, std::size_t singleAt)
+        : reader_(bytes, layout.header.littleEndian), layout_(layout), header_(layout.header),
+          numberSize_(numberSize), singleAt_(singleAt)
+    {
+        reader_.Skip(header_.length, "header");
+    }
+
+    void MainFunction()
+    {
+        Function(1);
+        if (reader_.Left() != 0)
+            throw ChunkError(reader_.Offset(), std::to_string(reader_.Left()) +
+                                                   " bytes after the main function");
+    }
+
+private:
+    void Function(std::size_t depth)
+    {
+        if (depth > MaxFunctionNesting)
+            throw ChunkError(reader_.Offset(), "functions nested deeper than " +
+                                                   std::to_string(MaxFunctionNesting) + " levels");
+        ++layout_.functions;
+        if (header_.version == 0x51)
+            Function51(depth);
+        else
+            Function50(depth);
+    }
+
+    void Function51(std::size_t depth)
+    {
+        String("source");
+        reader_.Skip(2 * std::size_t{header_.intSize}, "line numbers");
+        reader_.Skip(4, "upvalue, parameter, vararg and stack counts");
+        Code();
+        Constants();
+        Nested(depth);
+        Debug();
+    }
+
+    void Function50(std::size_t depth)
+    {
+        String("source");
+        reader_.Skip(header_.intSize, "line number");
+        reader_.Skip(4, "upvalue, parameter, vararg and stack counts");
+        Debug();
+        Constants();
+        Nested(depth);
+        Code();
+    }
+
+    // An int count of elements of at least `each` bytes, checked against what is left.
+    std::size_t Count(std::size_t each, std::string_view what)
+    {
+        const std::size_t at = reader_.Offset();
+        const std::int64_t count = reader_.Signed(header_.intSize, std::string(what) + " count");
+        if (count < 0)
+            throw ChunkError(at, "negative " + std::string(what) + " count " +
+                                     std::to_string(count));
+        if (std::uint64_t(count) > reader_.Left() / each)
+            throw ChunkError(at, std::string(what) + " count " + std::to_string(count) +
+                                     " is more than the rest of the file holds (" +
+                                     std::to_string(reader_.Left()) + " bytes)");
+        return std::size_t(count);
+    }
+
+    void String(std::string_view what)
+    {
+        const std::size_t at = reader_.Offset();
+        const std::uint64_t length = reader_.Unsigned(header_.sizeTSize, std::string(what) + " length");
+        if (length > reader_.Left())
+            throw ChunkError(at, std::string(what) + " length " + std::to_string(length) +
+                                     " is more than the rest of the file holds (" +
+                                     std::to_string(reader_.Left()) + " bytes)");
+        reader_.Skip(std::size_t(length), what);
+    }
+
+    void Code()
+    {
+        const std::size_t n = Count(header_.instructionSize, "instruction");
+        reader_.Skip(n * header_.instructionSize, "instructions");
+    }
+
+    void Constants()
+    {
+        const std::size_t n = Count(1, "constant");
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t at = reader_.Offset();
+            const std::uint8_t type = reader_.Byte("constant type");
+            switch (type) {
+            case TypeNil:
+                break;
+            case TypeBoolean:
+                if (header_.version == 0x50)
+                    throw ChunkError(at, "boolean constant in a Lua 5.0 chunk");
+                reader_.Skip(1, "boolean constant");
+                break;
+            case TypeNumber:
+                reader_.Skip(at == singleAt_ ? 4 : numberSize_, "number constant");
+                layout_.numberTags.push_back(at);
+                break;
+            case TypeString:
+                String("string constant");
+                break;
+            default:
+                throw ChunkError(at, "unknown constant type " + std::to_string(type));
+            }
+        }
+    }
+
+    void Nested(std::size_t depth)
+    {
+        // A function takes at least a string length, a line and four bytes.
+        const std::size_t n = Count(std::size_t{header_.sizeTSize} + header_.intSize + 4,
+                                    "function");
+        for (std::size_t i = 0; i < n; ++i)
+            Function(depth + 1);
+    }
+
+    void Debug()
+    {
+        const std::size_t intSize = header_.intSize;
+        const std::size_t lines = Count(intSize, "line info");
+        reader_.Skip(lines * intSize, "line info");
+        const std::size_t locals = Count(header_.sizeTSize + 2 * intSize, "local");
+        for (std::size_t i = 0; i < locals; ++i) {
+            String("local name");
+            reader_.Skip(2 * intSize, "local scope");
+        }
+        const std::size_t upvalues = Count(header_.sizeTSize, "upvalue name");
+        for (std::size_t i = 0; i < upvalues; ++i)
+            String("upvalue name");
+    }
+
+    ByteReader reader_;
+    ChunkLayout& layout_;
+    const ChunkHeader& header_;
+    std::uint8_t numberSize_;
+    std::size_t singleAt_;
+};
+
+} // namespace
+
+ChunkWalk WalkChunk(std::span<const std::uint8_t> bytes, std::uint8_t numberSize,
+                    std::size_t singleAt)
+{
+    ChunkWalk walk;
+    try {
+        walk.layout.header = ReadChunkHeader(bytes);
+        FunctionReader(bytes, walk.layout, numberSize, singleAt).MainFunction();
+    } catch (const ChunkError& error) {
+        walk.error = error;
+    }
+    return walk;
+}
+
+ChunkLayout ReadChunk(std::span<const std::uint8_t> bytes)
+{
+    const ChunkHeader header = ReadChunkHeader(bytes);
+    ChunkWalk walk = WalkChunk(bytes, header.numberSize);
+    if (walk.error)
+        throw *walk.error;
+    return std::move(walk.layout);
+}

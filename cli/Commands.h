@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Options.h"
+
+// Each command of the program; each returns the exit status.
+[[nodiscard]] int RunWiden(const Options& options);
+[[nodiscard]] int RunFixHeader(const Options& options);
+[[nodiscard]] int RunPlan(const Options& options);
+[[nodiscard]] int RunInfo(const Options& options);
+
+// The whole program on UTF-8 arguments (without the program name).
+[[nodiscard]] int RunCommandLine(const std::vector<std::string>& arguments);

@@ -1,0 +1,89 @@
+#include "Conversion.h"
+
+#include "ChunkError.h"
+#include "Console.h"
+#include "HexOffset.h"
+#include "PlanFile.h"
+#include "ReadWholeFile.h"
+#include "TerminalAsk.h"
+#include "WidenConstants.h"
+
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <utility>
+
+namespace {
+
+// The window's scan over `input` with `ask`; counts the Yes answers.
+ConvertedChunk scan(ByteBuffer&& input, const Options& options, const AskFunction& ask,
+                    const std::string& separator)
+{
+    std::size_t widened = 0;
+    const AskFunction counting = [&](const std::string& prompt) {
+        const TPromptAnswer answer = ask(prompt);
+        widened += answer == TPromptAnswer::Yes;
+        return answer;
+    };
+    ConvertedChunk result{WidenConstants(std::move(input), options.threshold, counting, separator),
+                          0};
+    result.numberConstants = widened;
+    if (options.fixHeader)
+        result = {FixChunkHeader(result.bytes).bytes, widened};
+    return result;
+}
+
+// Answers from the plan; records which candidates were asked, so that a y the
+// scan never reached (a stale or mistyped plan) is an error, not a silent No.
+ConvertedChunk scanWithPlan(ByteBuffer&& input, const Options& options, const PlanAnswers& plan)
+{
+    std::set<std::size_t> asked;
+    std::size_t cancelledAt = std::size_t(-1); // no Cancel
+    const AskFunction ask = [&](const std::string& prompt) {
+        const std::size_t offset = PromptOffset(prompt);
+        asked.insert(offset);
+        const auto entry = plan.find(offset);
+        const TPromptAnswer answer = entry == plan.end() ? TPromptAnswer::No : entry->second;
+        if (answer == TPromptAnswer::Cancel)
+            cancelledAt = offset;
+        return answer;
+    };
+    ConvertedChunk result = scan(std::move(input), options, ask, ".");
+    for (const auto& [offset, answer] : plan) {
+        if (answer == TPromptAnswer::Yes && offset < cancelledAt && !asked.contains(offset))
+            throw ChunkError(offset, "the plan says y at " + HexOffset(offset) +
+                                         ", but the scan does not ask there");
+    }
+    return result;
+}
+
+} // namespace
+
+Converter WidenConverter(const Options& options)
+{
+    switch (options.answers) {
+    case AnswerMode::Auto:
+        return [](ByteBuffer&& input, const std::string&) { return WidenChunk(input); };
+    case AnswerMode::Ask: {
+        const std::string separator = ConsoleDecimalSeparator();
+        return [options, separator](ByteBuffer&& input, const std::string& file) {
+            std::fprintf(stderr, "%s:\n", file.c_str());
+            return scan(std::move(input), options, TerminalAsk(), separator);
+        };
+    }
+    case AnswerMode::PlanFile:
+        break;
+    }
+    const ByteBuffer text = ReadWholeFile(options.planFile);
+    const auto plan = std::make_shared<const PlanAnswers>(
+        ReadPlan(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                 options.planFile));
+    return [options, plan](ByteBuffer&& input, const std::string&) {
+        return scanWithPlan(std::move(input), options, *plan);
+    };
+}
+
+Converter FixHeaderConverter()
+{
+    return [](ByteBuffer&& input, const std::string&) { return FixChunkHeader(input); };
+}

@@ -1,0 +1,86 @@
+#include "Jobs.h"
+
+#include "ChunkHeader.h"
+#include "Paths.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool startsWithSignature(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::array<char, 4> head{};
+    if (!file.read(head.data(), head.size()))
+        return false;
+    std::array<std::uint8_t, 4> bytes{};
+    std::copy(head.begin(), head.end(), bytes.begin());
+    return HasChunkSignature(bytes);
+}
+
+// Where the result of `input` goes.
+std::string outputFor(const Options& options, const fs::path& input, const fs::path& relative)
+{
+    if (options.outputFile)
+        return *options.outputFile;
+    if (options.outputFolder)
+        return Utf8FromPath(PathFromUtf8(*options.outputFolder) / relative);
+    return Utf8FromPath(input); // --in-place
+}
+
+void collectFolder(const Options& options, const fs::path& folder, std::vector<Job>& jobs,
+                   Report& report)
+{
+    std::error_code error;
+    std::vector<fs::path> files;
+    fs::recursive_directory_iterator entry(folder, error), end;
+    for (; !error && entry != end; entry.increment(error)) {
+        if (entry->is_directory(error)) {
+            // The output folder inside an input folder is not an input.
+            if (options.outputFolder && SameFile(Utf8FromPath(entry->path()), *options.outputFolder))
+                entry.disable_recursion_pending();
+            continue;
+        }
+        files.push_back(entry->path());
+    }
+    if (error) {
+        report.Failed(Utf8FromPath(folder), "cannot read the folder: " + error.message());
+        return;
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        const std::string name = Utf8FromPath(file);
+        std::error_code kindError;
+        if (!fs::is_regular_file(file, kindError))
+            report.Skipped(name, "not a regular file");
+        else if (!startsWithSignature(file))
+            report.Skipped(name, "not a Lua chunk");
+        else
+            jobs.push_back({name, outputFor(options, file, file.lexically_relative(folder))});
+    }
+}
+
+} // namespace
+
+std::vector<Job> CollectJobs(const Options& options, Report& report)
+{
+    std::vector<Job> jobs;
+    for (const std::string& input : options.inputs) {
+        const fs::path path = PathFromUtf8(input);
+        std::error_code error;
+        if (fs::is_directory(path, error)) {
+            if (options.outputFile)
+                report.Failed(input, "is a folder; use -d OUTDIR for folders");
+            else
+                collectFolder(options, path, jobs, report);
+        } else {
+            jobs.push_back({input, outputFor(options, path, path.filename())});
+        }
+    }
+    return jobs;
+}

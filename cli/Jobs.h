@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Options.h"
+#include "Report.h"
+
+#include <string>
+#include <vector>
+
+// One file to convert and where its result goes.
+struct Job {
+    std::string input;
+    std::string output;
+};
+
+// The files a widen or fix-header run converts, in order: each input file
+// as it is named; each folder's Lua chunks (by their first four bytes),
+// recursed and sorted, others reported as skipped. Folders that cannot be
+// read are reported as failed.
+[[nodiscard]] std::vector<Job> CollectJobs(const Options& options, Report& report);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A wrong command line: the message is shown with a pointer to --help, exit status 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class Command { Help, Version, Widen, Plan, FixHeader, Info };
+
+// How widen answers the candidates.
+enum class AnswerMode { Auto, Ask, PlanFile };
+
+struct Options {
+    Command command = Command::Help;
+    std::vector<std::string> inputs;
+    std::optional<std::string> outputFile;   // -o
+    std::optional<std::string> outputFolder; // -d
+    AnswerMode answers = AnswerMode::Auto;
+    std::string planFile;                    // with AnswerMode::PlanFile
+    std::int32_t threshold = 0;              // --offset
+    bool offsetGiven = false;
+    bool fixHeader = false;
+    bool inPlace = false;
+    bool quiet = false;
+};
+
+// Reads the arguments after the program name. Throws UsageError.
+[[nodiscard]] Options ParseOptions(const std::vector<std::string>& arguments);
+
+// The text of --help and of --version.
+[[nodiscard]] std::string HelpText();
+[[nodiscard]] std::string VersionText();

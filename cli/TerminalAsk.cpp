@@ -1,0 +1,48 @@
+#include "TerminalAsk.h"
+
+#include "Conversion.h"
+#include "HexOffset.h"
+#include "PlanFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+std::string lowered(std::string text)
+{
+    text.erase(std::remove_if(text.begin(), text.end(),
+                              [](unsigned char c) { return c == '\r' || c == ' ' || c == '\t'; }),
+               text.end());
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+AskFunction TerminalAsk()
+{
+    return [](const std::string& prompt) {
+        std::fputs(prompt.c_str(), stderr);
+        for (;;) {
+            std::fputs("Replace? [Y/n/c] ", stderr);
+            std::fflush(stderr);
+            std::string line;
+            if (!std::getline(std::cin, line))
+                throw AnswersEnded("no answer for the candidate at " +
+                                   HexOffset(PromptOffset(prompt)) +
+                                   ": standard input ended; nothing written");
+            const std::string answer = lowered(line);
+            if (answer.empty() || answer == "y" || answer == "yes")
+                return TPromptAnswer::Yes;
+            if (answer == "n" || answer == "no")
+                return TPromptAnswer::No;
+            if (answer == "c" || answer == "cancel")
+                return TPromptAnswer::Cancel;
+            std::fputs("Answer y, n or c (Enter is y).\n", stderr);
+        }
+    };
+}
