@@ -132,12 +132,9 @@ def run_table(cli, work, wildcards):
     put(os.path.join(base, "in"), inputs)
     out = os.path.join(base, "out")
     result = run("widen", "-d", "@" + out, "@" + os.path.join(base, "in"))
-    found_here = files_below(out)
-    # A folder's files go below OUTDIR at their path below the folder named,
-    # or below its name: the first that holds anything is taken as the rule.
-    prefix = "in/" if any(p.startswith("in/") for p in found_here) else ""
+    # A folder's files go below OUTDIR at their path below the folder named.
     t.row("widen -d: 5.0 and 5.1, both byte orders, int, size_t and instructions of 4 and 8 bytes",
-          result, 0, out, {prefix + p: d for p, d in wanted.items()})
+          result, 0, out, wanted)
     if "readme.txt" not in (result.stdout + result.stderr).decode(errors="replace"):
         t.failures.append("widen -d: the file that is not a chunk is not listed as skipped")
 
@@ -157,10 +154,8 @@ def run_table(cli, work, wildcards):
                                      "data/notes.txt": b"notes"})
     out = os.path.join(base, "out")
     result = run("widen", "-d", "@" + out, "@" + os.path.join(base, "game"))
-    found_here = files_below(out)
-    prefix = "game/" if any(p.startswith("game/") for p in found_here) else ""
     t.row("widen -d: subfolders kept, chunks found by signature not name", result, 0, out,
-          {prefix + "scripts/ai/boss.lub": double, prefix + "scripts/ui.txt": double})
+          {"scripts/ai/boss.lub": double, "scripts/ui.txt": double})
 
     # Names outside ASCII, in and out.
     base = t.folder("names")
@@ -224,7 +219,7 @@ def run_table(cli, work, wildcards):
           stdout_has=["widen", "plan", "fix-header", "info", "--answers"])
     t.row("--version: exit 0", run("--version"), 0, base, {"a.lub": good_single}, stdout_has=["tarnwick-cli"])
     t.row("info: version, byte order and widths", run("info", "@" + base + "/a.lub"), 0, base,
-          {"a.lub": good_single}, stdout_has=["5.1"])
+          {"a.lub": good_single}, stdout_has=["Lua 5.1", "little-endian", "10 number constants"])
     return t
 
 

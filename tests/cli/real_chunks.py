@@ -43,8 +43,11 @@ def debian_sources(packages):
 
 def listing(path):
     listed = subprocess.run(["luac5.1", "-p", "-l", "-l", path], capture_output=True, text=True)
-    # Each function's line names the address it was loaded at.
-    return listed.returncode, re.sub(r" at 0x[0-9a-f]+\)", ")", listed.stdout + listed.stderr)
+    # Functions are named by the addresses they were loaded at: numbered in
+    # the order they first appear instead.
+    addresses = {}
+    number = lambda m: addresses.setdefault(m.group(0), f"function#{len(addresses)}")
+    return listed.returncode, re.sub(r"0x[0-9a-f]{6,}", number, listed.stdout + listed.stderr)
 
 
 def loads(path):
@@ -128,7 +131,8 @@ def check_source(source, index, args, cli, check):
     if all_exact:
         check.expect("identical to luac5.1's chunk (every constant exact)", out == read(compiled),
                      f"{source}: widen differs from luac5.1's chunk: {first_difference(out, read(compiled))}")
-        check.expect("listed alike by luac5.1 -l -l", listing(at("widened.luac")) == listing(compiled),
+        listed = listing(at("widened.luac"))
+        check.expect("listed alike by luac5.1 -l -l", listed[0] == 0 and listed == listing(compiled),
                      f"{source}: luac5.1 -l -l lists the widened chunk differently")
     ok, error = loads(at("widened.luac"))
     check.expect("loaded by lua5.1", ok, f"{source}: lua5.1 does not load the widened chunk: {error}")
