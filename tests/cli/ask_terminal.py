@@ -104,7 +104,7 @@ def normalised(text):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True, nargs="+")
-    parser.add_argument("--window-conversion", required=True)
+    parser.add_argument("--window-conversion", required=True, nargs="+")
     parser.add_argument("--work", required=True)
     parser.add_argument("--source", required=True)
     args = parser.parse_args()
@@ -139,7 +139,7 @@ def main():
             for offset, key in answered:
                 f.write(f"0x{offset:08X} {key or 'y'}\n")
         expected_path, prompts_path = at(f"session{number}.window"), at(f"session{number}.prompts")
-        subprocess.run([args.window_conversion, chunk, plan, expected_path, "--offset", str(threshold),
+        subprocess.run([*args.window_conversion, chunk, plan, expected_path, "--offset", str(threshold),
                         "--prompts", prompts_path, "--decimal-separator", separator], check=True)
         prompts = open(prompts_path, "rb").read().split(b"\0")[:-1]
         problems = []

@@ -1,7 +1,6 @@
 # tarnwick-cli as a user runs it: on chunks built by the tests, on real chunks
 # that luac5.1 compiles (narrowed to single numbers by the tests' own
 # narrower), on a pseudo-terminal, and against the window's conversion.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # The window's conversion (WidenConstants fed a plan's answers), which the
 # command line's output is compared with.
@@ -13,10 +12,11 @@ set(TARNWICK_CLI_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
 # (scripts/install-deps.sh --for=test installs them).
 set(TARNWICK_CLI_LUA_PACKAGES lua-penlight lua-inspect lua-json lua-say lua-argparse)
 
+set(work ${CMAKE_CURRENT_BINARY_DIR}/cli-work)
 if(NOT CMAKE_CROSSCOMPILING)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
     set(cli $<TARGET_FILE:tarnwick-cli>)
     set(window --window-conversion $<TARGET_FILE:tarnwick_window_conversion>)
-    set(work ${CMAKE_CURRENT_BINARY_DIR}/cli-work)
     add_test(NAME cli.Table
         COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/cli_table.py
                 --work ${work}/table --cli ${cli})
@@ -33,4 +33,20 @@ if(NOT CMAKE_CROSSCOMPILING)
                 --cli ${cli})
     set_tests_properties(cli.Table cli.RealChunks.DebianLibraries cli.RealChunks.OwnScripts
                          cli.AskOnTerminal PROPERTIES LABELS cli TIMEOUT 300)
+endif()
+
+if(WIN32)
+    # tarnwick-cli.exe under Wine (scripts/test-windows.sh): the same table with
+    # Windows paths and wildcards the program expands, and the round trip of
+    # real chunks on the project's own scripts, luac5.1 and lua5.1 being the
+    # Linux ones.
+    set(wine ${CMAKE_CURRENT_LIST_DIR}/../windows/run-in-wine.sh ${CMAKE_BINARY_DIR}/wine-prefix)
+    set(cli --windows-paths --cli ${wine} $<TARGET_FILE:tarnwick-cli>)
+    set(window --window-conversion ${wine} $<TARGET_FILE:tarnwick_window_conversion>)
+    add_test(NAME cli.WindowsTable
+        COMMAND python3 ${TARNWICK_CLI_TEST_DIR}/cli_table.py --work ${work}/table --wildcards ${cli})
+    add_test(NAME cli.WindowsRealChunks
+        COMMAND python3 ${TARNWICK_CLI_TEST_DIR}/real_chunks.py --work ${work}/own --run ${window}
+                ${cli} -- ${TARNWICK_CLI_TEST_DIR}/lua/numbers.lua ${TARNWICK_CLI_TEST_DIR}/lua/closures.lua)
+    set_tests_properties(cli.WindowsTable cli.WindowsRealChunks PROPERTIES LABELS cli TIMEOUT 600)
 endif()

@@ -152,8 +152,8 @@ def check_source(source, index, args, cli, check):
     yes = [o for o, a in lines if a == "y"]
     check.expect("plan marks y exactly at the number constants", yes == narrowed.tags,
                  f"{source}: plan's y offsets {yes[:5]}... are not the constants' {narrowed.tags[:5]}...")
-    window = subprocess.run([args.window_conversion, at("single.luac"), at("plan.txt"),
-                             at("window.luac"), "--prompts", at("prompts.bin")], capture_output=True)
+    window = args.window.run("@" + at("single.luac"), "@" + at("plan.txt"), "@" + at("window.luac"),
+                             "--prompts", "@" + at("prompts.bin"))
     if window.returncode != 0:
         check.expect("window conversion ran", False, f"{source}: {describe(window)}")
         return
@@ -191,8 +191,11 @@ def check_source(source, index, args, cli, check):
         kept = yes[-1]
         write(at("plan-one-no.txt"), "".join(
             f"0x{o:08X} {'n' if o == kept else a}\n" for o, a in lines).encode())
-        subprocess.run([args.window_conversion, at("single.luac"), at("plan-one-no.txt"),
-                        at("one-single.luac")], check=True)
+        made = args.window.run("@" + at("single.luac"), "@" + at("plan-one-no.txt"),
+                               "@" + at("one-single.luac"))
+        if made.returncode != 0:
+            check.expect("window conversion ran", False, f"{source}: {describe(made)}")
+            return
         refused = cli.run("fix-header", "@" + at("one-single.luac"), "-o", "@" + at("refused.luac"))
         stderr = refused.stderr.decode(errors="replace")
         check.expect("fix-header refuses a constant still single (exit 1, no output)",
@@ -204,7 +207,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True, nargs="+")
     parser.add_argument("--windows-paths", action="store_true")
-    parser.add_argument("--window-conversion", required=True)
+    parser.add_argument("--window-conversion", required=True, nargs="+")
     parser.add_argument("--work", required=True)
     parser.add_argument("--run", action="store_true")
     parser.add_argument("--debian", nargs="*", default=[])
@@ -219,6 +222,7 @@ def main():
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
     cli = Cli(args.cli, args.windows_paths)
+    args.window = Cli(args.window_conversion, args.windows_paths)
     check = Check()
     for index, source in enumerate(sources):
         check_source(source, index, args, cli, check)
