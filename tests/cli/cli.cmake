@@ -31,8 +31,11 @@ if(NOT CMAKE_CROSSCOMPILING)
         COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/ask_terminal.py
                 --work ${work}/ask ${window} --source ${TARNWICK_CLI_TEST_DIR}/lua/closures.lua
                 --cli ${cli})
+    add_test(NAME cli.ManPage
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/man_page.py
+                ${PROJECT_SOURCE_DIR}/man/tarnwick-cli.1 ${cli})
     set_tests_properties(cli.Table cli.RealChunks.DebianLibraries cli.RealChunks.OwnScripts
-                         cli.AskOnTerminal PROPERTIES LABELS cli TIMEOUT 300)
+                         cli.AskOnTerminal cli.ManPage PROPERTIES LABELS cli TIMEOUT 300)
 endif()
 
 if(WIN32)
