@@ -31,6 +31,14 @@ if(NOT CMAKE_CROSSCOMPILING)
         COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/ask_terminal.py
                 --work ${work}/ask ${window} --source ${TARNWICK_CLI_TEST_DIR}/lua/closures.lua
                 --cli ${cli})
+    # Fails on the program as it is: with a plan's answers (the window's
+    # little-endian conversion) and --fix-header, a big-endian chunk gets a
+    # header saying 8-byte numbers over numbers that are wrong. Enabled once
+    # the program widens them in the chunk's byte order there, or refuses.
+    add_test(NAME cli.BigEndianPlanWithFixHeader
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/cli_table.py
+                --work ${work}/big-endian-plans --big-endian-plans --cli ${cli})
+    set_tests_properties(cli.BigEndianPlanWithFixHeader PROPERTIES DISABLED TRUE LABELS cli)
     add_test(NAME cli.ManPage
         COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/man_page.py
                 ${PROJECT_SOURCE_DIR}/man/tarnwick-cli.1 ${cli})

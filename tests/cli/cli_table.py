@@ -87,7 +87,6 @@ class Table:
 
     def row(self, name, result, expect_exit, folder, expected_files, stderr_has=(), stdout_has=()):
         """Checks a run: its exit status, every file in `folder`, and words in its output."""
-        self.rows += 1
         problems = []
         if result.returncode != expect_exit:
             problems.append(f"exit {result.returncode}, expected {expect_exit}")
@@ -103,9 +102,14 @@ class Table:
         err, out = result.stderr.decode(errors="replace"), result.stdout.decode(errors="replace")
         problems += [f"stderr lacks {w!r}" for w in stderr_has if w not in err]
         problems += [f"stdout lacks {w!r}" for w in stdout_has if w not in out]
+        self.verdict(name, problems + ([describe(result)] if problems else []))
+
+    def verdict(self, name, problems):
+        """Prints and records a row made of several runs."""
+        self.rows += 1
         print(f"{'ok  ' if not problems else 'FAIL'} {name}")
         if problems:
-            self.failures.append(f"{name}: {'; '.join(problems[:8])}\n  {describe(result)}")
+            self.failures.append(f"{name}: {'; '.join(problems[:8])}")
 
 
 def put(folder, files):
@@ -116,7 +120,7 @@ def put(folder, files):
             f.write(data)
 
 
-def run_table(cli, work, wildcards):
+def run_table(cli, work, wildcards, big_endian_plans=False):
     t = Table(cli, work)
     run = cli.run
 
@@ -137,6 +141,43 @@ def run_table(cli, work, wildcards):
           result, 0, out, wanted)
     if "readme.txt" not in (result.stdout + result.stderr).decode(errors="replace"):
         t.failures.append("widen -d: the file that is not a chunk is not listed as skipped")
+
+    # plan on every layout: y exactly at the number constants; with those
+    # answers and --fix-header, little-endian chunks become what auto makes.
+    # (The window's conversion reads a single little-endian, so big-endian
+    # chunks are left to the row below.)
+    base = t.folder("plans")
+    problems = []
+    for name, header in layouts():
+        tags = []
+        single = luachunk.write_chunk(header, sample_tree(header.version), tags)
+        _, double = chunk_pair(header)
+        put(base, {f"{name}.lub": single})
+        planned = run("plan", "@" + os.path.join(base, f"{name}.lub"))
+        yes = [int(line.split()[0], 16) for line in planned.stdout.decode().splitlines()
+               if line.strip() and not line.startswith("#") and line.split()[1] == "y"]
+        if planned.returncode != 0 or yes != tags:
+            problems.append(f"{name}: plan marks y at {yes}, the constants are at {tags}")
+            continue
+        if not header.little and not big_endian_plans:
+            continue
+        with open(os.path.join(base, f"{name}.plan"), "wb") as f:
+            f.write(planned.stdout)
+        result = run("widen", "@" + os.path.join(base, f"{name}.lub"),
+                     "--answers", "@" + os.path.join(base, f"{name}.plan"), "--fix-header",
+                     "-o", "@" + os.path.join(base, f"{name}.out"))
+        out_path = os.path.join(base, f"{name}.out")
+        written = open(out_path, "rb").read() if os.path.exists(out_path) else None
+        if not (written == double or (result.returncode == 1 and written is None
+                                      and header.little is False)):
+            problems.append(f"{name}: widen --answers PLAN --fix-header: "
+                            f"{'wrong numbers' if written else 'nothing written'}, exit {result.returncode}")
+    rows = "big-endian layouts: widen --answers PLAN --fix-header gives auto's chunk or is refused" \
+        if big_endian_plans else "plan marks the constants on every layout; little-endian ones " \
+        "widened by it with --fix-header as auto does"
+    t.verdict(rows, problems)
+    if big_endian_plans:
+        return t
 
     # One file with -o, big-endian 32-bit 5.1; and 5.0 the same.
     for name, header in (("5.1 big-endian 32-bit", Header(0x51, False, 4, 4, 4, 4)),
@@ -228,11 +269,14 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--windows-paths", action="store_true")
     parser.add_argument("--wildcards", action="store_true")
+    parser.add_argument("--big-endian-plans", action="store_true",
+                        help="only the row of plans on big-endian chunks")
     parser.add_argument("--cli", required=True, nargs="+")
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
-    table = run_table(Cli(args.cli, args.windows_paths), args.work, args.wildcards)
+    table = run_table(Cli(args.cli, args.windows_paths), args.work, args.wildcards,
+                      args.big_endian_plans)
     for failure in table.failures:
         print("FAIL:", failure)
     print(f"{table.rows} rows, {len(table.failures)} failed")
