@@ -27,6 +27,7 @@ test=(
     lua5.1                                     # tarnwick-cli's reference: lua5.1, luac5.1
     lua-penlight lua-inspect lua-json          # real Lua sources for its round trip
     lua-say lua-argparse
+    groff-base                                 # its manual page rendered (groff)
 )
 sanitize=(
     clang libclang-rt-dev                      # ASan, UBSan and libFuzzer
