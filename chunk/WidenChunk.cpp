@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,13 +41,18 @@ std::uint32_t singleAt(std::span<const std::uint8_t> chunk, std::size_t tag, boo
     return std::uint32_t(reader.Unsigned(4, "number constant"));
 }
 
-// Where the walk with 8-byte numbers stopped, the first number constant that,
-// read as a single instead, takes the walk further: the first constant left a
-// single. NoOffset when none does.
+// The walk with 8-byte numbers goes wrong at the first constant left a single
+// and stops soon after. Of the constants it read, the one that, read as a
+// single instead, takes the walk further is that constant; tried from the
+// last one back, as it is among the last few. NoOffset when none of the last
+// MaxTrials does (each trial is a whole walk).
 std::size_t firstSingle(std::span<const std::uint8_t> chunk, const ChunkWalk& wide)
 {
+    constexpr std::size_t MaxTrials = 64;
     const std::size_t stopped = wide.error->Offset();
-    for (std::size_t tag : wide.layout.numberTags) {
+    const std::vector<std::size_t>& tags = wide.layout.numberTags;
+    for (std::size_t k = 0; k < tags.size() && k < MaxTrials; ++k) {
+        const std::size_t tag = tags[tags.size() - 1 - k];
         const ChunkWalk trial = WalkChunk(chunk, 8, tag);
         if (!trial.error || trial.error->Offset() > stopped)
             return tag;
@@ -58,7 +64,7 @@ std::size_t firstSingle(std::span<const std::uint8_t> chunk, const ChunkWalk& wi
                                std::size_t tag)
 {
     const std::uint32_t bits = singleAt(chunk, tag, header.littleEndian);
-    throw ChunkError(tag, "number constant at " + HexOffset(tag) + " is still a single (" +
+    throw ChunkError(tag, "a number constant is still a single (" +
                               FormatValue(bits, ".") + ")");
 }
 

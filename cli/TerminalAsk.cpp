@@ -1,5 +1,6 @@
 #include "TerminalAsk.h"
 
+#include "Console.h"
 #include "Conversion.h"
 #include "HexOffset.h"
 #include "PlanFile.h"
@@ -35,6 +36,8 @@ AskFunction TerminalAsk()
                 throw AnswersEnded("no answer for the candidate at " +
                                    HexOffset(PromptOffset(prompt)) +
                                    ": standard input ended; nothing written");
+            if (!StdinIsTerminal()) // the answer shows where a terminal would have echoed it
+                std::fprintf(stderr, "%s\n", line.c_str());
             const std::string answer = lowered(line);
             if (answer.empty() || answer == "y" || answer == "yes")
                 return TPromptAnswer::Yes;

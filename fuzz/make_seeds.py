@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes a small seed corpus for one fuzz target into a folder.
 
-The seeds are made here, not shipped: compiled-chunk-like byte strings (a Lua
+The seeds are made here, not shipped; for fuzz_chunk they are whole chunks of
+both versions, both byte orders and several widths: compiled-chunk-like byte strings (a Lua
 5.1 header with 4-byte numbers, a function with instructions and a constant
 table of numbers, strings and booleans), each with the control bytes the
 target reads first.
@@ -107,12 +108,84 @@ def prompt_seeds(rng):
     return seeds
 
 
+class Shape:
+    """A chunk's version, byte order and widths."""
+
+    def __init__(self, version, little, int_size, size_t, instruction, number):
+        self.version, self.little = version, little
+        self.int_size, self.size_t, self.instruction, self.number = int_size, size_t, instruction, number
+
+    def put(self, value, width):
+        return (value & ((1 << (8 * width)) - 1)).to_bytes(width, "little" if self.little else "big")
+
+    def string(self, text):
+        if text is None:
+            return self.put(0, self.size_t)
+        data = text + b"\0"
+        return self.put(len(data), self.size_t) + data
+
+    def header(self):
+        out = bytearray(b"\x1bLua" + bytes([self.version]))
+        if self.version == 0x51:
+            out.append(0)
+        out += bytes([1 if self.little else 0, self.int_size, self.size_t, self.instruction])
+        if self.version == 0x50:
+            out += bytes([6, 8, 9, 9])
+        out.append(self.number)
+        if self.version == 0x51:
+            out.append(0)
+        else:
+            fmt = "f" if self.number == 4 else "d"
+            out += struct.pack(("<" if self.little else ">") + fmt, 3.14159265358979323846e7)
+        return bytes(out)
+
+
+def structured_function(rng, shape, depth):
+    """A whole function of `shape`, with nested ones down to `depth`."""
+    n = lambda v: shape.put(v, shape.int_size)
+    source = rng.choice([None, b"@f.lua", b"=\x03\x00x"])
+    code = n(2) + shape.put(0x03030303, shape.instruction) + shape.put(rng.getrandbits(32), shape.instruction)
+    constants = bytearray()
+    count = rng.randint(0, 6)
+    for _ in range(count):
+        kind = rng.random()
+        if kind < 0.5:
+            bits = rng.choice(SPECIAL_SINGLES)
+            constants += bytes([NUMBER_TAG]) + shape.put(bits, 4)
+        elif kind < 0.8:
+            constants += b"\x04" + shape.string(rng.choice([b"print", b"\x03\x03", b""]))
+        elif kind < 0.9 and shape.version == 0x51:
+            constants += bytes([1, rng.randint(0, 1)])
+        else:
+            constants += b"\x00"
+    constants = n(count) + bytes(constants)
+    nested = [structured_function(rng, shape, depth - 1) for _ in range(rng.randint(0, 2) if depth else 0)]
+    protos = n(len(nested)) + b"".join(nested)
+    debug = n(1) + n(1) + n(1) + shape.string(b"a") + n(0) + n(1) + n(0)
+    head = shape.string(source) + n(1)
+    if shape.version == 0x51:
+        return head + n(2) + bytes([0, 0, 2, 4]) + code + constants + protos + debug
+    return head + bytes([0, 0, 2, 4]) + debug + constants + protos + code
+
+
+def chunk_seeds(rng):
+    seeds = []
+    for version in (0x50, 0x51):
+        for little in (True, False):
+            for widths in ((4, 8, 4), (4, 4, 4), (8, 8, 8), (4, 8, 8)):
+                shape = Shape(version, little, widths[0], widths[1], widths[2], 4)
+                seeds.append(shape.header() + structured_function(rng, shape, 2))
+    return seeds
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("fuzz_widen", "fuzz_prompt"):
-        sys.exit("usage: make_seeds.py fuzz_widen|fuzz_prompt OUTPUT_DIR")
+    targets = ("fuzz_widen", "fuzz_prompt", "fuzz_chunk")
+    if len(sys.argv) != 3 or sys.argv[1] not in targets:
+        sys.exit("usage: make_seeds.py fuzz_widen|fuzz_prompt|fuzz_chunk OUTPUT_DIR")
     target, folder = sys.argv[1], sys.argv[2]
     rng = random.Random(target)  # the same seeds every time
-    seeds = widen_seeds(rng) if target == "fuzz_widen" else prompt_seeds(rng)
+    makers = {"fuzz_widen": widen_seeds, "fuzz_prompt": prompt_seeds, "fuzz_chunk": chunk_seeds}
+    seeds = makers[target](rng)
     os.makedirs(folder, exist_ok=True)
     for i, seed in enumerate(seeds):
         with open(os.path.join(folder, "seed-%03d" % i), "wb") as f:

@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${FUZZ_SECONDS:-60}"
-targets=(fuzz_widen fuzz_prompt)
+targets=(fuzz_widen fuzz_prompt fuzz_chunk)
 build=build/sanitize
 
 bash scripts/install-deps.sh --for=sanitize

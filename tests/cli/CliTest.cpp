@@ -1,0 +1,230 @@
+// tarnwick-cli as a user runs it: usage errors, refusals that keep files as
+// they were, folder runs, and a plan passed back as the answers.
+
+#include "CliRun.h"
+
+#include "../chunk/ChunkBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+const Function Sample{.source = "@sample.lua",
+                      .constants = {Number{0x3FC00000}, String{"print"}, Number{0x03030303}},
+                      .nested = {Function{.constants = {Number{0xC0400000}, Nil{}}}}};
+const ChunkShape Little51{};
+const ChunkShape Big50{0x50, false, 4, 4, 4, 4, false};
+
+std::vector<std::uint8_t> single(const ChunkShape& shape, const Function& f = Sample)
+{
+    return ChunkBuilder(shape).Build(f);
+}
+
+std::vector<std::uint8_t> wide(ChunkShape shape, const Function& f = Sample)
+{
+    shape.numberSize = 8;
+    return ChunkBuilder(shape).Build(f);
+}
+
+struct UsageCase {
+    const char* name;
+    const char* arguments;
+    const char* message;
+};
+
+TEST(CliUsage, WrongCommandLinesExitWithTwo)
+{
+    const UsageCase cases[] = {
+        {"NoArguments", "", "no command given"},
+        {"UnknownCommand", "frobnicate a.lub", "unknown command 'frobnicate'"},
+        {"NoOutput", "widen a.lub", "no output given"},
+        {"OutputFileForTwoInputs", "widen a.lub b.lub -o c.lub", "-o takes one input file"},
+        {"FileAndFolder", "widen -o x -d y a.lub", "cannot be given together"},
+        {"NoInput", "widen -o x", "no input file given"},
+        {"BadOffset", "widen --answers ask --offset 12z a.lub -o b.lub", "'12z' is not a valid integer"},
+        {"OffsetWithAuto", "widen --offset 3 a.lub -o b.lub", "--offset applies to"},
+        {"UnknownOption", "widen --bogus a.lub -o b.lub", "'--bogus' is not an option of widen"},
+        {"OptionOfAnotherCommand", "info --answers ask a.lub", "is not an option of info"},
+        {"MissingValue", "widen a.lub -o", "-o needs a value"},
+        {"GivenTwice", "widen a.lub -o b -o c", "-o given twice"},
+        {"PlanOfTwoFiles", "plan a.lub b.lub", "plan takes one input file"},
+    };
+    CliFolder folder;
+    for (const UsageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult result = folder.Run(c.arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(result.err.starts_with("tarnwick-cli: ")) << result.err;
+        EXPECT_TRUE(contains(result.err, c.message)) << result.err;
+        EXPECT_TRUE(contains(result.err, "--help"));
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST(CliUsage, HelpAndVersionOnStandardOutput)
+{
+    CliFolder folder;
+    for (const char* arguments : {"--help", "-h", "widen --help", "--version"}) {
+        SCOPED_TRACE(arguments);
+        const CliResult result = folder.Run(arguments);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(contains(result.out, "tarnwick-cli")) << result.out;
+    }
+}
+
+TEST(CliWiden, OneFileAndItsErrors)
+{
+    CliFolder folder;
+    folder.Write("a.lub", single(Little51));
+    CliResult result = folder.Run("widen a.lub -o out.lub");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(folder.Read("out.lub"), wide(Little51));
+    EXPECT_EQ(result.out, "converted 1, skipped 0, failed 0, constants widened 3\n");
+
+    result = folder.Run("widen --quiet missing.lub -o out2.lub");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "tarnwick-cli: missing.lub: Cannot open file missing.lub\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(folder.Exists("out2.lub"));
+
+    // Already double: refused with the offset and the way out.
+    result = folder.Run("widen -q out.lub -o again.lub");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "tarnwick-cli: out.lub: offset 0x0000000A: numbers are already 8 bytes "
+                          "(try --answers ask)\n");
+    EXPECT_FALSE(folder.Exists("again.lub"));
+}
+
+TEST(CliWiden, OutputOverItsOwnInputNeedsInPlace)
+{
+    CliFolder folder;
+    const std::vector<std::uint8_t> original = single(Big50);
+    folder.Write("a.lub", original);
+    std::filesystem::create_hard_link(folder.Path("a.lub"), folder.Path("link.lub"));
+    for (const char* output : {"a.lub", "./a.lub", "link.lub"}) {
+        SCOPED_TRACE(output);
+        const CliResult result = folder.Run(std::string("widen a.lub -o ") + output);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(contains(result.err, "give --in-place")) << result.err;
+        EXPECT_EQ(folder.Read("a.lub"), original);
+    }
+    CliResult result = folder.Run("widen a.lub -o a.lub --in-place");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(folder.Read("a.lub"), wide(Big50));
+    // Without -o or -d, --in-place converts each input where it is.
+    folder.Write("b.lub", single(Little51));
+    result = folder.Run("widen --in-place -q b.lub");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(folder.Read("b.lub"), wide(Little51));
+}
+
+TEST(CliWiden, FolderKeepsRelativePathsAndListsSkippedFiles)
+{
+    CliFolder folder;
+    folder.Write("in/a.lub", single(Little51));
+    folder.Write("in/sub/b.luac", single(Big50));
+    folder.Write("in/notes.txt", {'h', 'i', '\n'});
+    std::vector<std::uint8_t> cut = single(Little51);
+    cut.resize(cut.size() - 3);
+    folder.Write("in/sub/cut.lub", cut);
+    folder.Write("c.lub", single(Big50));
+
+    const CliResult result = folder.Run("widen -d out in c.lub");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(folder.Read("out/a.lub"), wide(Little51));
+    EXPECT_EQ(folder.Read("out/sub/b.luac"), wide(Big50));
+    EXPECT_EQ(folder.Read("out/c.lub"), wide(Big50));
+    EXPECT_FALSE(folder.Exists("out/notes.txt"));
+    EXPECT_FALSE(folder.Exists("out/sub/cut.lub"));
+    EXPECT_TRUE(contains(result.out, "skipped in/notes.txt (not a Lua chunk)")) << result.out;
+    EXPECT_TRUE(contains(result.out, "converted 3, skipped 1, failed 1, constants widened 9"))
+        << result.out;
+    EXPECT_TRUE(contains(result.err, "tarnwick-cli: in/sub/cut.lub: offset 0x")) << result.err;
+    EXPECT_TRUE(contains(result.err, "truncated")) << result.err;
+    EXPECT_TRUE(contains(result.err, "(try --answers ask)")) << result.err;
+}
+
+// The plan's lines, the y ones answered again from the file, give the
+// structure's widening; a line spoilt is named with its file and line.
+TEST(CliPlan, PlanBackAsAnswers)
+{
+    CliFolder folder;
+    ChunkBuilder builder(Little51);
+    folder.Write("a.lub", builder.Build(Sample));
+    const CliResult plan = folder.Run("plan a.lub");
+    ASSERT_EQ(plan.status, 0) << plan.err;
+    std::istringstream lines(plan.out);
+    std::string line;
+    std::vector<std::size_t> yes;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line.substr(10, 4) == " y  ")
+            yes.push_back(std::stoul(line.substr(0, 10), nullptr, 16));
+    }
+    EXPECT_EQ(yes, builder.numberTags);
+    EXPECT_TRUE(contains(plan.out, " y  # 1.50000000\n")) << plan.out;
+
+    folder.Write("plan.txt", std::vector<std::uint8_t>(plan.out.begin(), plan.out.end()));
+    CliResult result = folder.Run("widen --answers plan.txt --fix-header a.lub -o b.lub");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(folder.Read("b.lub"), wide(Little51));
+    // Without --fix-header the header is copied, as the window does.
+    result = folder.Run("widen -q --answers plan.txt a.lub -o c.lub");
+    EXPECT_EQ(result.status, 0) << result.err;
+    result = folder.Run("fix-header -q c.lub -o d.lub");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(folder.Read("d.lub"), wide(Little51));
+
+    const std::string spoilt = "# a comment\n0x00000010 y\n0x00000020 maybe\n";
+    folder.Write("bad.txt", std::vector<std::uint8_t>(spoilt.begin(), spoilt.end()));
+    result = folder.Run("widen --answers bad.txt a.lub -o e.lub");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(contains(result.err, "tarnwick-cli: bad.txt:3: expected y, n or c")) << result.err;
+    EXPECT_FALSE(folder.Exists("e.lub"));
+}
+
+TEST(CliFixHeader, RefusesAChunkStillSingle)
+{
+    CliFolder folder;
+    ChunkBuilder builder(Little51);
+    folder.Write("a.lub", builder.Build(Sample));
+    const CliResult result = folder.Run("fix-header a.lub -o b.lub");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(contains(result.err, "offset 0x" ) && contains(result.err, "still a single (1.50000000)"))
+        << result.err;
+    EXPECT_FALSE(folder.Exists("b.lub"));
+}
+
+TEST(CliAsk, AnswersFromStandardInput)
+{
+    CliFolder folder;
+    ChunkBuilder builder(Little51);
+    const std::vector<std::uint8_t> chunk = builder.Build(Sample);
+    folder.Write("a.lub", chunk);
+    // Enter is Yes, then No for everything after.
+    std::string answers = "\n";
+    for (int i = 0; i < 64; ++i)
+        answers += "n\n";
+    CliResult result = folder.Run("widen --answers ask a.lub -o b.lub", answers);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(contains(result.err, "Replace 0x")) << result.err;
+    EXPECT_TRUE(contains(result.out, "constants widened 1")) << result.out;
+    EXPECT_EQ(folder.Read("b.lub").size(), chunk.size() + 4);
+
+    // The answers end before the scan does: nothing is written.
+    result = folder.Run("widen --answers ask a.lub -o c.lub", "n\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(contains(result.err, "standard input ended; nothing written")) << result.err;
+    EXPECT_FALSE(folder.Exists("c.lub"));
+}
+
+} // namespace
