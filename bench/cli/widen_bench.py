@@ -69,7 +69,7 @@ def large_chunk(folder, mib):
     source = b"@large.lua\x00"
     head = header + size_t(len(source)) + source + struct.pack("<ii", 0, 0) + bytes([0, 0, 2, 2])
     head += struct.pack("<iI", 1, 0x0080001E)           # code: one RETURN
-    tail = struct.pack("<iiiii", 0, 0, 0, 0, 0)           # no functions, no debug information
+    tail = struct.pack("<iiii", 0, 0, 0, 0)               # no functions, no debug information
     count = (mib * 1024 * 1024 - len(head) - len(tail) - 4) // 5
     values = b"".join(b"\x03" + struct.pack("<f", i * 0.25 - 1000.0) for i in range(65536))
     path = os.path.join(folder, "large.lub")
