@@ -198,8 +198,10 @@ def check_source(source, index, args, cli, check):
             return
         refused = cli.run("fix-header", "@" + at("one-single.luac"), "-o", "@" + at("refused.luac"))
         stderr = refused.stderr.decode(errors="replace")
-        check.expect("fix-header refuses a constant still single (exit 1, no output)",
-                     refused.returncode == 1 and not os.path.exists(at("refused.luac")) and stderr,
+        # Named at its offset in the converted file, behind the earlier Yes answers' 4 bytes each.
+        named = f"0x{kept + 4 * (len(yes) - 1):08X}"
+        check.expect("fix-header refuses a constant still single, naming it (exit 1, no output)",
+                     refused.returncode == 1 and not os.path.exists(at("refused.luac")) and named in stderr,
                      f"{source}: fix-header with one single left: {describe(refused)}")
 
 
