@@ -39,6 +39,13 @@ if(NOT CMAKE_CROSSCOMPILING)
         COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/cli_table.py
                 --work ${work}/big-endian-plans --big-endian-plans --cli ${cli})
     set_tests_properties(cli.BigEndianPlanWithFixHeader PROPERTIES DISABLED TRUE LABELS cli)
+    # Fails on the program as it is: a run stopped by SIGINT (Ctrl+C) or
+    # SIGTERM while it writes leaves the save's partial temporary file in the
+    # output folder. Enabled once the program removes it on those signals.
+    add_test(NAME cli.InterruptedRunLeavesOnlyWholeFiles
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/interrupted_run.py
+                --work ${work}/interrupted --cli ${cli})
+    set_tests_properties(cli.InterruptedRunLeavesOnlyWholeFiles PROPERTIES DISABLED TRUE LABELS cli)
     add_test(NAME cli.ManPage
         COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/man_page.py
                 ${PROJECT_SOURCE_DIR}/man/tarnwick-cli.1 ${cli})
