@@ -22,17 +22,20 @@ import luachunk
 from luachunk import Function, Header, Num32, single_bits
 
 
-def large_chunk(constants):
+def large_chunk(repeats):
+    """(single chunk, its widened chunk): one function whose 1024 number
+    constants are repeated `repeats` times, spliced in as bytes."""
     header = Header(0x51, True, 4, 8, 4, 4)
     main = Function(source=b"@large.lua\x00", code=[0x0080001E],
                     constants=[Num32(single_bits(i * 0.25)) for i in range(1024)])
-    small = luachunk.write_chunk(header, main)
-    # The same chunk with the constants repeated: count and bytes patched.
-    one = b"".join(b"\x03" + (single_bits(i * 0.25)).to_bytes(4, "little") for i in range(1024))
-    at = small.index(one)
-    count = len(one) // 5 * (constants // 1024)
-    return (small[:at - 4] + count.to_bytes(4, "little") + one * (constants // 1024)
-            + small[at + len(one):]), count
+    pair = []
+    for size in (4, 8):
+        tags = []
+        chunk = luachunk.write_chunk(luachunk.with_number_size(header, size), main, tags)
+        first, end = tags[0], tags[-1] + 1 + size
+        count = (1024 * repeats).to_bytes(4, "little")
+        pair.append(chunk[:first - 4] + count + chunk[first:end] * repeats + chunk[end:])
+    return pair
 
 
 def main():
@@ -43,11 +46,9 @@ def main():
     shutil.rmtree(args.work, ignore_errors=True)
     source = os.path.join(args.work, "in")
     os.makedirs(source)
-    chunk, _ = large_chunk(13 * 1024 * 1024)
+    chunk, whole = large_chunk(13 * 1024)
     with open(os.path.join(source, "large.lub"), "wb") as f:
         f.write(chunk)
-    header, main_function = luachunk.read_chunk(chunk)
-    whole = luachunk.write_chunk(luachunk.with_number_size(header, 8), main_function)
 
     failures = []
     for sig in (signal.SIGINT, signal.SIGTERM):
