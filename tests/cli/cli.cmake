@@ -31,24 +31,28 @@ if(NOT CMAKE_CROSSCOMPILING)
         COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/ask_terminal.py
                 --work ${work}/ask ${window} --source ${TARNWICK_CLI_TEST_DIR}/lua/closures.lua
                 --cli ${cli})
-    # Fails on the program as it is: with a plan's answers (the window's
-    # little-endian conversion) and --fix-header, a big-endian chunk gets a
-    # header saying 8-byte numbers over numbers that are wrong. Enabled once
-    # the program widens them in the chunk's byte order there, or refuses.
-    add_test(NAME cli.BigEndianPlanWithFixHeader
-        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/cli_table.py
-                --work ${work}/big-endian-plans --big-endian-plans --cli ${cli})
-    set_tests_properties(cli.BigEndianPlanWithFixHeader PROPERTIES DISABLED TRUE LABELS cli)
-    # Fails on the program as it is: a run stopped by SIGINT (Ctrl+C) or
-    # SIGTERM while it writes leaves the save's partial temporary file in the
-    # output folder. Enabled once the program removes it on those signals.
-    add_test(NAME cli.InterruptedRunLeavesOnlyWholeFiles
-        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/interrupted_run.py
-                --work ${work}/interrupted --cli ${cli})
-    set_tests_properties(cli.InterruptedRunLeavesOnlyWholeFiles PROPERTIES DISABLED TRUE LABELS cli)
     add_test(NAME cli.ManPage
         COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/man_page.py
                 ${PROJECT_SOURCE_DIR}/man/tarnwick-cli.1 ${cli})
+    # Faults of the program as it is: these fail until it is fixed, so they
+    # are registered only with -DTARNWICK_CLI_KNOWN_FAULTS=ON, and by default
+    # once it is.
+    option(TARNWICK_CLI_KNOWN_FAULTS "Register the tests of tarnwick-cli's known faults" OFF)
+    if(TARNWICK_CLI_KNOWN_FAULTS)
+        # With a plan's answers (the window's little-endian conversion) and
+        # --fix-header, a big-endian chunk gets a header saying 8-byte numbers
+        # over numbers that are wrong; it should get auto's numbers, or a refusal.
+        add_test(NAME cli.BigEndianPlanWithFixHeader
+            COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/cli_table.py
+                    --work ${work}/big-endian-plans --big-endian-plans --cli ${cli})
+        # A run stopped by SIGINT (Ctrl+C) or SIGTERM while it writes leaves the
+        # save's partial temporary file in the output folder.
+        add_test(NAME cli.InterruptedRunLeavesOnlyWholeFiles
+            COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/interrupted_run.py
+                    --work ${work}/interrupted --cli ${cli})
+        set_tests_properties(cli.BigEndianPlanWithFixHeader cli.InterruptedRunLeavesOnlyWholeFiles
+                             PROPERTIES LABELS cli TIMEOUT 300)
+    endif()
     set_tests_properties(cli.Table cli.RealChunks.DebianLibraries cli.RealChunks.OwnScripts
                          cli.AskOnTerminal cli.ManPage PROPERTIES LABELS cli TIMEOUT 300)
 endif()
