@@ -42,7 +42,7 @@ private:
 
     void Function51(std::size_t depth)
     {
-        String("source");
+        String("source length");
         reader_.Skip(2 * std::size_t{header_.intSize}, "line numbers");
         reader_.Skip(4, "upvalue, parameter, vararg and stack counts");
         Code();
@@ -53,7 +53,7 @@ private:
 
     void Function50(std::size_t depth)
     {
-        String("source");
+        String("source length");
         reader_.Skip(header_.intSize, "line number");
         reader_.Skip(4, "upvalue, parameter, vararg and stack counts");
         Debug();
@@ -62,41 +62,42 @@ private:
         Code();
     }
 
-    // An int count of elements of at least `each` bytes, checked against what is left.
+    // An int count of elements of at least `each` bytes, checked against what
+    // is left. `what` names the count ("constant count").
     std::size_t Count(std::size_t each, std::string_view what)
     {
         const std::size_t at = reader_.Offset();
-        const std::int64_t count = reader_.Signed(header_.intSize, std::string(what) + " count");
+        const std::int64_t count = reader_.Signed(header_.intSize, what);
         if (count < 0)
-            throw ChunkError(at, "negative " + std::string(what) + " count " +
-                                     std::to_string(count));
+            throw ChunkError(at, "negative " + std::string(what) + " " + std::to_string(count));
         if (std::uint64_t(count) > reader_.Left() / each)
-            throw ChunkError(at, std::string(what) + " count " + std::to_string(count) +
+            throw ChunkError(at, std::string(what) + " " + std::to_string(count) +
                                      " is more than the rest of the file holds (" +
                                      std::to_string(reader_.Left()) + " bytes)");
         return std::size_t(count);
     }
 
+    // A string; `what` names its length field ("source length").
     void String(std::string_view what)
     {
         const std::size_t at = reader_.Offset();
-        const std::uint64_t length = reader_.Unsigned(header_.sizeTSize, std::string(what) + " length");
+        const std::uint64_t length = reader_.Unsigned(header_.sizeTSize, what);
         if (length > reader_.Left())
-            throw ChunkError(at, std::string(what) + " length " + std::to_string(length) +
+            throw ChunkError(at, std::string(what) + " " + std::to_string(length) +
                                      " is more than the rest of the file holds (" +
                                      std::to_string(reader_.Left()) + " bytes)");
-        reader_.Skip(std::size_t(length), what);
+        reader_.Skip(std::size_t(length), "string");
     }
 
     void Code()
     {
-        const std::size_t n = Count(header_.instructionSize, "instruction");
+        const std::size_t n = Count(header_.instructionSize, "instruction count");
         reader_.Skip(n * header_.instructionSize, "instructions");
     }
 
     void Constants()
     {
-        const std::size_t n = Count(1, "constant");
+        const std::size_t n = Count(1, "constant count");
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t at = reader_.Offset();
             const std::uint8_t type = reader_.Byte("constant type");
@@ -113,7 +114,7 @@ private:
                 layout_.numberTags.push_back(at);
                 break;
             case TypeString:
-                String("string constant");
+                String("string constant length");
                 break;
             default:
                 throw ChunkError(at, "unknown constant type " + std::to_string(type));
@@ -125,7 +126,7 @@ private:
     {
         // A function takes at least a string length, a line and four bytes.
         const std::size_t n = Count(std::size_t{header_.sizeTSize} + header_.intSize + 4,
-                                    "function");
+                                    "function count");
         for (std::size_t i = 0; i < n; ++i)
             Function(depth + 1);
     }
@@ -133,16 +134,16 @@ private:
     void Debug()
     {
         const std::size_t intSize = header_.intSize;
-        const std::size_t lines = Count(intSize, "line info");
+        const std::size_t lines = Count(intSize, "line info count");
         reader_.Skip(lines * intSize, "line info");
-        const std::size_t locals = Count(header_.sizeTSize + 2 * intSize, "local");
+        const std::size_t locals = Count(header_.sizeTSize + 2 * intSize, "local count");
         for (std::size_t i = 0; i < locals; ++i) {
-            String("local name");
+            String("local name length");
             reader_.Skip(2 * intSize, "local scope");
         }
-        const std::size_t upvalues = Count(header_.sizeTSize, "upvalue name");
+        const std::size_t upvalues = Count(header_.sizeTSize, "upvalue name count");
         for (std::size_t i = 0; i < upvalues; ++i)
-            String("upvalue name");
+            String("upvalue name length");
     }
 
     ByteReader reader_;

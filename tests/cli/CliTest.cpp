@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -183,6 +185,24 @@ TEST(CliPlan, PlanBackAsAnswers)
     result = folder.Run("fix-header -q c.lub -o d.lub");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(folder.Read("d.lub"), wide(Little51));
+
+    // c stops the scan: the second constant and all after it are kept.
+    char stop[64];
+    std::snprintf(stop, sizeof stop, "0x%08zX y\n%zu c  # stop here\n", yes[0], yes[1]);
+    folder.Write("stop.txt", std::vector<std::uint8_t>(stop, stop + std::strlen(stop)));
+    result = folder.Run("widen --answers stop.txt a.lub -o s.lub");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(contains(result.out, "constants widened 1")) << result.out;
+    EXPECT_EQ(folder.Read("s.lub").size(), folder.Read("a.lub").size() + 4);
+
+    // A y where the scan never asks (offset 2 holds no byte 3): a stale plan fails the file.
+    const std::string stale = "0x00000002 y\n";
+    folder.Write("stale.txt", std::vector<std::uint8_t>(stale.begin(), stale.end()));
+    result = folder.Run("widen --answers stale.txt a.lub -o t.lub");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(contains(result.err, "the plan says y at 0x00000002, but the scan does not ask there"))
+        << result.err;
+    EXPECT_FALSE(folder.Exists("t.lub"));
 
     const std::string spoilt = "# a comment\n0x00000010 y\n0x00000020 maybe\n";
     folder.Write("bad.txt", std::vector<std::uint8_t>(spoilt.begin(), spoilt.end()));

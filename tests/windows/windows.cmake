@@ -41,7 +41,7 @@ tarnwick_add_condition_test(platform.WindowsFileFaults.DiskFillsMidWrite run-on-
 # Everything the Windows test run needs, for building it before Tarnwick.exe
 # links.
 add_custom_target(windows_tests DEPENDS
-    core_tests core_exhaustive_tests platform_base_tests windows_file_tests
+    core_tests core_exhaustive_tests platform_base_tests windows_file_tests chunk_tests cli_unit_tests
     windows_file_condition_tests)
 
 # The window backend and the real program under Wine.
