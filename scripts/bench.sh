@@ -6,17 +6,20 @@
 #   bash scripts/bench.sh [benchmark ...]    (default: all)
 # BENCH_BUILD_DIR (default build/bench) holds the build; the whole-program
 # benchmark reads TARNWICK_BENCH_DIR, TARNWICK_BENCH_ROUNDS, TARNWICK_BENCH_SIZES_MIB.
+# bench_cli times tarnwick-cli widen -d against cp -r and sync (bench/cli/widen_bench.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${BENCH_BUILD_DIR:-build/bench}
-all=(bench_scan bench_prompts bench_whole_program bench_startup bench_prompt_latency)
+all=(bench_scan bench_prompts bench_whole_program bench_startup bench_prompt_latency bench_cli)
 selected=("$@")
 [ ${#selected[@]} -gt 0 ] || selected=("${all[@]}")
 
 bash scripts/install-deps.sh --for=bench
 cmake --preset bench -B "$build" >/dev/null
-cmake --build "$build" -j2 --target "${selected[@]}"
+# bench_cli is a script over the program tarnwick-cli.
+targets=("${selected[@]/#bench_cli/tarnwick-cli}")
+cmake --build "$build" -j2 --target "${targets[@]}"
 
 # A private X server for the xcb runs, stopped again whichever way this ends.
 xvfb_pid=
@@ -60,6 +63,8 @@ for bench in "${selected[@]}"; do
         QT_QPA_PLATFORM=offscreen run "$program"
         if [ -z "$xvfb_pid" ]; then start_xvfb; fi
         QT_QPA_PLATFORM=xcb run "$program" ;;
+    bench_cli)
+        run python3 bench/cli/widen_bench.py --cli "$build/cli/tarnwick-cli" --work "$build/cli-bench" ;;
     *)
         echo "unknown benchmark $bench" >&2
         exit 2 ;;

@@ -28,3 +28,9 @@ fi
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 echo "The installed Tarnwick started and kept running"
+
+cli=$(dpkg -L tarnwick | grep '/bin/tarnwick-cli$')
+"$cli" --version
+dpkg -L tarnwick | grep -q '/man1/tarnwick-cli\.1\.gz$' \
+    || { echo "the installed tarnwick-cli has no manual page" >&2; exit 1; }
+echo "The installed tarnwick-cli runs and has its manual page"

@@ -5,8 +5,8 @@
 #   install-deps.sh --for=start    build and run the program
 #   install-deps.sh --for=test     + the test suite (GoogleTest, Xvfb, a German locale, ...)
 #   install-deps.sh --for=sanitize + clang and its sanitizer and libFuzzer runtimes
-#   install-deps.sh --for=bench    + Google Benchmark (with the test suite's, which
-#                                    the whole-program benchmarks build on)
+#   install-deps.sh --for=bench    + Google Benchmark and eatmydata (with the test
+#                                    suite's, which the whole-program benchmarks build on)
 #   install-deps.sh                everything above
 #
 # --for may be given more than once.
@@ -24,6 +24,10 @@ test=(
     weston qt6-wayland                         # the window on Wayland
     qt6ct qt6-gtk-platformtheme                # other platform themes
     locales                                    # a decimal-comma locale
+    lua5.1                                     # tarnwick-cli's reference: lua5.1, luac5.1
+    lua-penlight lua-inspect lua-json          # real Lua sources for its round trip
+    lua-say lua-argparse
+    groff-base                                 # its manual page rendered (groff)
 )
 sanitize=(
     clang libclang-rt-dev                      # ASan, UBSan and libFuzzer
@@ -31,6 +35,7 @@ sanitize=(
 )
 bench=(
     libbenchmark-dev
+    eatmydata                                  # tarnwick-cli's runs with flushes turned off
 )
 
 usage() { echo "usage: $0 [--for=start|test|sanitize|bench]..." >&2; exit 2; }

@@ -12,6 +12,7 @@ packages=(
     googletest                             # GoogleTest sources, built for MinGW
     util-linux                             # setpriv and unshare for the fault table
     xvfb xdotool imagemagick               # the real window under Wine, its screenshots
+    python3 lua5.1                         # tarnwick-cli.exe's table and round trip
 )
 
 missing=()

@@ -15,7 +15,7 @@ for kind in "${kinds[@]}"; do
         deb)
             bash scripts/install-deps.sh --for=start
             cmake --preset default
-            cmake --build --preset default --target Tarnwick
+            cmake --build --preset default --target Tarnwick tarnwick-cli
             (cd build/default && cpack -G DEB -B "$out")
             ;;
         zip)
@@ -25,7 +25,7 @@ for kind in "${kinds[@]}"; do
             fi
             bash scripts/install-windows-deps.sh
             cmake --preset windows
-            cmake --build --preset windows --target Tarnwick
+            cmake --build --preset windows --target Tarnwick tarnwick-cli
             (cd build/windows && cpack -G ZIP -B "$out")
             ;;
         *) echo "usage: $0 [deb|zip]..." >&2; exit 2 ;;

@@ -1,0 +1,115 @@
+// The window's conversion of a file, for comparing the command line with it:
+// WidenConstants fed the answers of a plan, as the window feeds it a user's.
+//
+//   tarnwick_window_conversion IN PLAN OUT [--offset N] [--prompts FILE]
+//                              [--decimal-separator S]
+//
+// Each prompt's offset ("Replace 0x%.8X") is looked up in PLAN (lines
+// "0x0000008B y  # 1.50000000", '#' lines are comments); offsets the plan does
+// not list are answered No. OUT gets the image as the window would save it;
+// FILE gets every prompt asked, each followed by a 0 byte.
+
+#include "WidenConstants.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void fail(const std::string& message)
+{
+    std::cerr << "tarnwick_window_conversion: " << message << '\n';
+    std::exit(2);
+}
+
+std::vector<std::uint8_t> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        fail("cannot read " + path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::map<unsigned long, TPromptAnswer> readPlan(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in)
+        fail("cannot read " + path);
+    std::map<unsigned long, TPromptAnswer> answers;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string offset, answer;
+        if (!(fields >> offset) || offset[0] == '#')
+            continue;
+        if (!(fields >> answer))
+            fail("no answer in plan line: " + line);
+        const unsigned long at = std::stoul(offset, nullptr, 16);
+        if (answer == "y")
+            answers[at] = TPromptAnswer::Yes;
+        else if (answer == "n")
+            answers[at] = TPromptAnswer::No;
+        else if (answer == "c")
+            answers[at] = TPromptAnswer::Cancel;
+        else
+            fail("unknown answer in plan line: " + line);
+    }
+    return answers;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4)
+        fail("usage: IN PLAN OUT [--offset N] [--prompts FILE]");
+    std::int32_t threshold = 0;
+    std::string promptsPath;
+    std::string decimalSeparator = ".";
+    for (int i = 4; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--offset")
+            threshold = static_cast<std::int32_t>(std::stol(argv[i + 1], nullptr, 0));
+        else if (option == "--prompts")
+            promptsPath = argv[i + 1];
+        else if (option == "--decimal-separator")
+            decimalSeparator = argv[i + 1];
+        else
+            fail("unknown option " + option);
+    }
+    const std::vector<std::uint8_t> input = readFile(argv[1]);
+    const std::map<unsigned long, TPromptAnswer> answers = readPlan(argv[2]);
+
+    std::string prompts;
+    const AskFunction ask = [&](const std::string& prompt) {
+        prompts += prompt;
+        prompts += '\0';
+        const std::string prefix = "Replace 0x";
+        if (prompt.compare(0, prefix.size(), prefix) != 0)
+            fail("a prompt that does not start with \"Replace 0x\": " + prompt);
+        const unsigned long at = std::stoul(prompt.substr(prefix.size(), 8), nullptr, 16);
+        const auto found = answers.find(at);
+        return found == answers.end() ? TPromptAnswer::No : found->second;
+    };
+    ByteBuffer image;
+    WidenConstants(input, threshold, ask, image, decimalSeparator);
+
+    std::ofstream out(argv[3], std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    if (!out.flush())
+        fail(std::string("cannot write ") + argv[3]);
+    if (!promptsPath.empty()) {
+        std::ofstream promptsOut(promptsPath, std::ios::binary);
+        promptsOut << prompts;
+        if (!promptsOut.flush())
+            fail("cannot write " + promptsPath);
+    }
+    return 0;
+}

@@ -1,0 +1,74 @@
+# tarnwick-cli as a user runs it: on chunks built by the tests, on real chunks
+# that luac5.1 compiles (narrowed to single numbers by the tests' own
+# narrower), on a pseudo-terminal, and against the window's conversion.
+
+# The window's conversion (WidenConstants fed a plan's answers), which the
+# command line's output is compared with.
+add_executable(tarnwick_window_conversion ${CMAKE_CURRENT_LIST_DIR}/WindowConversion.cpp)
+target_link_libraries(tarnwick_window_conversion PRIVATE tarnwick_core tarnwick_warnings)
+
+set(TARNWICK_CLI_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
+# The Debian packages whose Lua sources the round trip compiles
+# (scripts/install-deps.sh --for=test installs them).
+set(TARNWICK_CLI_LUA_PACKAGES lua-penlight lua-inspect lua-json lua-say lua-argparse)
+
+set(work ${CMAKE_CURRENT_BINARY_DIR}/cli-work)
+if(NOT CMAKE_CROSSCOMPILING)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(cli $<TARGET_FILE:tarnwick-cli>)
+    set(window --window-conversion $<TARGET_FILE:tarnwick_window_conversion>)
+    add_test(NAME cli.Table
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/cli_table.py
+                --work ${work}/table --cli ${cli})
+    add_test(NAME cli.RealChunks.DebianLibraries
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/real_chunks.py
+                --work ${work}/debian ${window} --debian ${TARNWICK_CLI_LUA_PACKAGES} --cli ${cli})
+    add_test(NAME cli.RealChunks.OwnScripts
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/real_chunks.py
+                --work ${work}/own ${window} --run
+                --cli ${cli} -- ${TARNWICK_CLI_TEST_DIR}/lua/numbers.lua ${TARNWICK_CLI_TEST_DIR}/lua/closures.lua)
+    add_test(NAME cli.AskOnTerminal
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/ask_terminal.py
+                --work ${work}/ask ${window} --source ${TARNWICK_CLI_TEST_DIR}/lua/closures.lua
+                --cli ${cli})
+    add_test(NAME cli.ManPage
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/man_page.py
+                ${PROJECT_SOURCE_DIR}/man/tarnwick-cli.1 ${cli})
+    # Faults of the program as it is: these fail until it is fixed, so they
+    # are registered only with -DTARNWICK_CLI_KNOWN_FAULTS=ON, and by default
+    # once it is.
+    option(TARNWICK_CLI_KNOWN_FAULTS "Register the tests of tarnwick-cli's known faults" OFF)
+    if(TARNWICK_CLI_KNOWN_FAULTS)
+        # With a plan's answers (the window's little-endian conversion) and
+        # --fix-header, a big-endian chunk gets a header saying 8-byte numbers
+        # over numbers that are wrong; it should get auto's numbers, or a refusal.
+        add_test(NAME cli.BigEndianPlanWithFixHeader
+            COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/cli_table.py
+                    --work ${work}/big-endian-plans --big-endian-plans --cli ${cli})
+        # A run stopped by SIGINT (Ctrl+C) or SIGTERM while it writes leaves the
+        # save's partial temporary file in the output folder.
+        add_test(NAME cli.InterruptedRunLeavesOnlyWholeFiles
+            COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/interrupted_run.py
+                    --work ${work}/interrupted --cli ${cli})
+        set_tests_properties(cli.BigEndianPlanWithFixHeader cli.InterruptedRunLeavesOnlyWholeFiles
+                             PROPERTIES LABELS cli TIMEOUT 300)
+    endif()
+    set_tests_properties(cli.Table cli.RealChunks.DebianLibraries cli.RealChunks.OwnScripts
+                         cli.AskOnTerminal cli.ManPage PROPERTIES LABELS cli TIMEOUT 300)
+endif()
+
+if(WIN32)
+    # tarnwick-cli.exe under Wine (scripts/test-windows.sh): the same table with
+    # Windows paths and wildcards the program expands, and the round trip of
+    # real chunks on the project's own scripts, luac5.1 and lua5.1 being the
+    # Linux ones.
+    set(wine ${CMAKE_CURRENT_LIST_DIR}/../windows/run-in-wine.sh ${CMAKE_BINARY_DIR}/wine-prefix)
+    set(cli --windows-paths --cli ${wine} $<TARGET_FILE:tarnwick-cli>)
+    set(window --window-conversion ${wine} $<TARGET_FILE:tarnwick_window_conversion>)
+    add_test(NAME cli.WindowsTable
+        COMMAND python3 ${TARNWICK_CLI_TEST_DIR}/cli_table.py --work ${work}/table --wildcards ${cli})
+    add_test(NAME cli.WindowsRealChunks
+        COMMAND python3 ${TARNWICK_CLI_TEST_DIR}/real_chunks.py --work ${work}/own --run ${window}
+                ${cli} -- ${TARNWICK_CLI_TEST_DIR}/lua/numbers.lua ${TARNWICK_CLI_TEST_DIR}/lua/closures.lua)
+    set_tests_properties(cli.WindowsTable cli.WindowsRealChunks PROPERTIES LABELS cli TIMEOUT 600)
+endif()

@@ -1,0 +1,27 @@
+"""Running tarnwick-cli from the tests, natively or through a wrapper (Wine)."""
+
+import os
+import subprocess
+
+
+class Cli:
+    """`command` is the program, or a wrapper and its arguments ending in the
+    program; with `windows_paths`, paths passed to it are given as Z:\\..."""
+
+    def __init__(self, command, windows_paths=False):
+        self.command = list(command)
+        self.windows_paths = windows_paths
+
+    def path(self, path):
+        path = os.path.abspath(path)
+        return "Z:" + path.replace("/", "\\") if self.windows_paths else path
+
+    def run(self, *args, stdin=subprocess.DEVNULL, env=None):
+        """Runs the program; a str argument starting with '@' is a path, the rest as they are."""
+        argv = self.command + [self.path(a[1:]) if a.startswith("@") else a for a in args]
+        return subprocess.run(argv, stdin=stdin, capture_output=True, env=env, timeout=600)
+
+
+def describe(result):
+    return (f"exit {result.returncode}\n  stdout: {result.stdout.decode(errors='replace')!r}"
+            f"\n  stderr: {result.stderr.decode(errors='replace')!r}")
