@@ -2,6 +2,7 @@
 
 #include "FixedPitchFont.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -19,6 +20,25 @@
 #include <algorithm>
 
 namespace {
+
+// The window a box is placed over: its owner's; with none, the active window,
+// or else the program's one window shown.
+const QWidget* anchorFor(const QWidget* box)
+{
+    if (const QWidget* owner = box->parentWidget())
+        return owner->window();
+    if (const QWidget* active = QApplication::activeWindow(); active != nullptr && active != box)
+        return active;
+    const QWidget* shown = nullptr;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == box || !window->isVisible() || !window->isWindow())
+            continue;
+        if (shown != nullptr)
+            return nullptr; // more than one: none to prefer
+        shown = window;
+    }
+    return shown;
+}
 
 // The screen a box over `owner` opens on.
 QScreen* screenFor(const QWidget* owner)
@@ -114,7 +134,7 @@ MessageResult QuestionDialog::ask(const QString& text)
     retireWhenIdle_.stop();
     answer_.reset();
     if (!placed_) {
-        const QMargins frame = frameOf(parentWidget());
+        const QMargins frame = frameOf(anchorFor(this));
         fitAndPlace(text, frame);
         show();
         // With no framed owner to go by, the frame is known once shown.
@@ -198,7 +218,7 @@ void QuestionDialog::sizeToWidestText(const QMargins& frame)
     text_->setMinimumWidth(0);
     text_->setMinimumWidth(text_->sizeHint().width());
     layout()->activate();
-    const QScreen* screen = screenFor(parentWidget());
+    const QScreen* screen = screenFor(anchorFor(this));
     if (screen == nullptr)
         return;
     const int room = screen->availableGeometry().width() - frame.left() - frame.right();
@@ -212,7 +232,7 @@ void QuestionDialog::sizeToWidestText(const QMargins& frame)
 
 void QuestionDialog::placeOverOwner(const QMargins& frame)
 {
-    const QWidget* owner = parentWidget();
+    const QWidget* owner = anchorFor(this);
     const QScreen* screen = screenFor(owner);
     const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
     QRect outer(QPoint(0, 0), size().grownBy(frame));
