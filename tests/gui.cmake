@@ -43,6 +43,21 @@ tarnwick_add_gtest(app_locale_tests app
     ENVIRONMENT LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8
     TIMEOUT 120)
 
+# The window on screens of 144 and 192 pixels per inch with Qt's scaling off
+# (offscreen screens of that resolution).
+foreach(dpi IN ITEMS 144 192)
+    set(screen "${CMAKE_CURRENT_BINARY_DIR}/screen-${dpi}dpi.json")
+    file(WRITE "${screen}"
+        "{ \"windowFrameMargins\": true, \"screens\": [ { \"name\": \"screen\", \"x\": 0, \"y\": 0, "
+        "\"width\": 1920, \"height\": 1200, \"logicalDpi\": ${dpi}, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n")
+    tarnwick_add_gtest(app_dpi${dpi}_tests app.dpi${dpi}
+        SOURCES app/HighDpiLayoutTest.cpp
+        LIBS tarnwick_app tarnwick_gui_test_support
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${screen}" QT_ENABLE_HIGHDPI_SCALING=0
+                    TARNWICK_EXPECTED_DPI=${dpi}
+        TIMEOUT 60)
+endforeach()
+
 # The prompts under qt6ct's platform theme, with the settings that desktops
 # give it: a proportional face reported as the fixed font, a large monospace
 # one, and one so large that the prompt is almost as wide as a 1280 x 1024

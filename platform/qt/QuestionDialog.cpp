@@ -137,10 +137,12 @@ MessageResult QuestionDialog::ask(const QString& text)
         const QMargins frame = frameOf(anchorFor(this));
         fitAndPlace(text, frame);
         show();
-        // With no framed owner to go by, the frame is known once shown.
+        // With no framed window to go by, the frame is known once shown, or
+        // once the window manager has framed the box (see moveEvent).
         const QMargins shownFrame = frameOf(this);
         if (shownFrame != frame && !shownFrame.isNull())
             fitAndPlace(text, shownFrame);
+        frameUnknown_ = frame.isNull() && shownFrame.isNull();
         placed_ = true;
     } else {
         text_->setText(text);
@@ -176,6 +178,19 @@ void QuestionDialog::reject()
 void QuestionDialog::done(int /*result*/)
 {
     answer(MessageResult::Cancel); // closed by other means than its buttons
+}
+
+void QuestionDialog::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    if (!frameUnknown_)
+        return;
+    const QMargins frame = frameOf(this);
+    if (frame.isNull())
+        return;
+    frameUnknown_ = false; // once: from now on the box keeps its place
+    const QString shown = text_->text();
+    fitAndPlace(shown, frame);
 }
 
 void QuestionDialog::keyPressEvent(QKeyEvent* event)

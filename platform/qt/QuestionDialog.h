@@ -39,6 +39,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void answer(MessageResult result);
@@ -53,6 +54,7 @@ private:
     QString sizingText_;
     bool fixedPitch_ = false;
     bool placed_ = false;
+    bool frameUnknown_ = false; // placed before the window system told its frame
     QEventLoop* waiting_ = nullptr; // the loop of the question being asked
     std::optional<MessageResult> answer_;
     QTimer retireWhenIdle_;
