@@ -43,6 +43,11 @@ MessageResult tell(QWidget* owner, const QString& text, const QString& caption, 
 
 } // namespace
 
+void CloseKeptQuestion()
+{
+    delete keptQuestion().data(); // the QPointer clears itself
+}
+
 MessageResult ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
                              const MessageBoxStyle& style)
 {
