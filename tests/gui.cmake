@@ -44,12 +44,33 @@ tarnwick_add_gtest(app_locale_tests app
     ENVIRONMENT LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8
     TIMEOUT 120)
 
+# The window on screens of 144 and 192 pixels per inch with Qt's scaling off
+# (offscreen screens of that resolution).
+foreach(dpi IN ITEMS 144 192)
+    set(screen "${CMAKE_CURRENT_BINARY_DIR}/screen-${dpi}dpi.json")
+    file(WRITE "${screen}"
+        "{ \"windowFrameMargins\": true, \"screens\": [ { \"name\": \"screen\", \"x\": 0, \"y\": 0, "
+        "\"width\": 1920, \"height\": 1200, \"logicalDpi\": ${dpi}, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n")
+    tarnwick_add_gtest(app_dpi${dpi}_tests app.dpi${dpi}
+        SOURCES app/HighDpiLayoutTest.cpp
+        LIBS tarnwick_app tarnwick_gui_test_support
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${screen}" QT_ENABLE_HIGHDPI_SCALING=0
+                    TARNWICK_EXPECTED_DPI=${dpi}
+        TIMEOUT 60)
+endforeach()
+
 # The prompts under qt6ct's platform theme, with the settings that desktops
-# give it: a proportional face reported as the fixed font, and a large
-# monospace one.
-foreach(theme IN ITEMS "proportional;DejaVu Sans,9" "large;DejaVu Sans Mono,12")
+# give it: a proportional face reported as the fixed font, a large monospace
+# one, and one so large that the prompt is almost as wide as a 1280 x 1024
+# screen (an offscreen screen of that size).
+file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/screen-1280x1024.json"
+    "{ \"windowFrameMargins\": true, \"screens\": [ { \"name\": \"screen\", \"x\": 0, \"y\": 0, "
+    "\"width\": 1280, \"height\": 1024, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n")
+foreach(theme IN ITEMS "proportional;DejaVu Sans,9;offscreen" "large;DejaVu Sans Mono,12;offscreen"
+                       "huge;DejaVu Sans Mono,22;offscreen:configfile=${CMAKE_CURRENT_BINARY_DIR}/screen-1280x1024.json")
     list(GET theme 0 name)
     list(GET theme 1 font)
+    list(GET theme 2 platform)
     set(config_home "${CMAKE_CURRENT_BINARY_DIR}/qt6ct-${name}")
     string(REPLACE "," ";" font_parts "${font}")
     list(GET font_parts 0 family)
@@ -60,7 +81,7 @@ foreach(theme IN ITEMS "proportional;DejaVu Sans,9" "large;DejaVu Sans Mono,12")
         SOURCES app/ThemeFontTest.cpp app/PromptBoxTest.cpp app/DesktopTest.cpp
         LIBS tarnwick_app tarnwick_gui_test_support
         LABELS app
-        ENVIRONMENT QT_QPA_PLATFORMTHEME=qt6ct "XDG_CONFIG_HOME=${config_home}"
+        ENVIRONMENT QT_QPA_PLATFORMTHEME=qt6ct "XDG_CONFIG_HOME=${config_home}" "QT_QPA_PLATFORM=${platform}"
                     "TARNWICK_REPORTED_FIXED_FONT=${font}"
         TIMEOUT 120)
     target_compile_definitions(app_qt6ct_${name}_tests PRIVATE

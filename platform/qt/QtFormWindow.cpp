@@ -7,11 +7,14 @@
 #include "TForm.h"
 
 #include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMoveEvent>
 #include <QShowEvent>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -62,18 +65,49 @@ void QtFormWidget::fitOuterSize()
 
 namespace {
 
-QRect rectOf(const TBounds& b)
+// Forms are designed at 96 pixels per inch. Where Qt does not scale them (its
+// scaling switched off on a screen of more pixels per inch) the fonts, given
+// in points, grow with the resolution: the layout grows with them.
+double layoutScale(QPoint topLeft)
 {
-    return {b.Left, b.Top, b.Width, b.Height};
+    const QScreen* screen = QGuiApplication::screenAt(topLeft);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return 1.0;
+    return std::max(1.0, screen->logicalDotsPerInch() / 96.0);
+}
+
+int scaled(int designed, double scale)
+{
+    return int(std::lround(designed * scale));
+}
+
+// Both edges scaled, so that the gaps between controls grow with them.
+QRect rectOf(const TBounds& b, double scale)
+{
+    const int left = scaled(b.Left, scale);
+    const int top = scaled(b.Top, scale);
+    return {left, top, scaled(b.Left + b.Width, scale) - left, scaled(b.Top + b.Height, scale) - top};
+}
+
+QSize sizeOf(int width, int height, double scale)
+{
+    return {scaled(width, scale), scaled(height, scale)};
 }
 
 } // namespace
 
 QtFormWindow::QtFormWindow(TForm& /*form*/, const TFormDescription& description)
+    : QtFormWindow(description, layoutScale(QPoint(description.Bounds.Left, description.Bounds.Top)))
+{
+}
+
+QtFormWindow::QtFormWindow(const TFormDescription& description, double scale)
     : widget_(std::make_unique<QtFormWidget>(
         QPoint(description.Bounds.Left, description.Bounds.Top),
-        QSize(description.Bounds.Width, description.Bounds.Height),
-        QSize(description.ClientWidth, description.ClientHeight)))
+        sizeOf(description.Bounds.Width, description.Bounds.Height, scale),
+        sizeOf(description.ClientWidth, description.ClientHeight, scale)))
 {
     widget_->setObjectName(QString::fromStdString(description.Name));
     widget_->setWindowTitle(QString::fromStdString(description.Caption));
@@ -88,7 +122,7 @@ QtFormWindow::QtFormWindow(TForm& /*form*/, const TFormDescription& description)
         switch (component.Kind) {
         case TComponentKind::Label: {
             auto* label = new QLabel(text, widget_.get());
-            label->setGeometry(rectOf(component.Bounds));
+            label->setGeometry(rectOf(component.Bounds, scale));
             // Sized to its text, so that it shows whole in whichever font
             // stands in for the designed one.
             label->resize(label->sizeHint().expandedTo(label->size()));
@@ -98,14 +132,14 @@ QtFormWindow::QtFormWindow(TForm& /*form*/, const TFormDescription& description)
         }
         case TComponentKind::Edit: {
             auto* edit = new QLineEdit(text, widget_.get());
-            edit->setGeometry(rectOf(component.Bounds));
+            edit->setGeometry(rectOf(component.Bounds, scale));
             controls_[component.Name] = std::make_unique<QtEdit>(edit);
             made = edit;
             break;
         }
         case TComponentKind::Button: {
             auto* button = new QPushButton(text, widget_.get());
-            button->setGeometry(rectOf(component.Bounds));
+            button->setGeometry(rectOf(component.Bounds, scale));
             button->setAutoDefault(true); // Enter clicks the focused button
             controls_[component.Name] = std::make_unique<QtButton>(button);
             made = button;

@@ -52,6 +52,8 @@ public:
     [[nodiscard]] QWidget* Widget() const { return widget_.get(); }
 
 private:
+    QtFormWindow(const TFormDescription& description, double scale);
+
     std::unique_ptr<QtFormWidget> widget_;
     std::map<std::string, std::unique_ptr<TControl>> controls_;
 };

@@ -11,3 +11,7 @@ class QWidget;
 // the box (its close button or Escape) gives Cancel there.
 [[nodiscard]] MessageResult ShowMessageBox(QWidget* owner, const QString& text,
                                            const QString& caption, const MessageBoxStyle& style);
+
+// Closes the question box kept open after the last question of a series, at
+// once: before the application goes, which would leave an ownerless one behind.
+void CloseKeptQuestion();

@@ -97,6 +97,7 @@ TApplication::TApplication(const char* programName)
 
 TApplication::~TApplication()
 {
+    CloseKeptQuestion();
     forms_.clear(); // before the QApplication goes
     backend_.reset();
     if (Application == this)

@@ -1,7 +1,10 @@
-// Message boxes on Win32: the system's MessageBoxW. For text laid out in
-// columns a thread-local CBT hook catches the box as it is created and, once
-// the box has laid itself out (WM_INITDIALOG), sets its text in a fixed-pitch
-// font and grows the box to fit.
+// Message boxes on Win32: the system's MessageBoxW. A thread-local CBT hook
+// catches each box as it is created and, once the box has laid itself out
+// (WM_INITDIALOG), keeps it inside the work area (a text too wide for it
+// wraps there). For text laid out in columns it sets the text in a
+// fixed-pitch font, sizes the box to the widest text of its series and
+// centres it on its owner, so that a series of prompts keeps one size and
+// one place.
 #include "Win32MessageBox.h"
 
 #include "Exception.h"
@@ -14,7 +17,6 @@
 
 #include <algorithm>
 #include <cwchar>
-#include <optional>
 #include <string>
 
 namespace {
@@ -22,13 +24,15 @@ namespace {
 constexpr int MessageTextId = 0xFFFF; // the static control with a message box's text
 constexpr UINT_PTR SubclassId = 1;
 
-// The box being opened with a fixed-pitch text, and the font it is given,
+// The box being opened, what it is to look like, and the font it is given,
 // which must outlive the box.
-struct FixedPitchBox {
+struct OpeningBox {
     bool found = false;
+    bool fixedPitch = false;
+    std::wstring sizingText; // the widest text of a series of boxes
     UniqueFont font;
 };
-thread_local FixedPitchBox* opening = nullptr;
+thread_local OpeningBox* opening = nullptr;
 
 RECT rectInParent(HWND child, HWND parent)
 {
@@ -38,11 +42,72 @@ RECT rectInParent(HWND child, HWND parent)
     return rect;
 }
 
-void setFixedPitchText(HWND box, FixedPitchBox& state)
+// The size `text` takes in `font`, every line whole (or wrapped at `width`).
+SIZE textSize(HFONT font, const std::wstring& text, int width = 0)
 {
-    HWND text = GetDlgItem(box, MessageTextId);
-    if (text == nullptr)
-        return;
+    RECT needed{0, 0, width, 0};
+    const ScreenDC screen;
+    const SelectedFont selected(screen.get(), font);
+    const UINT wrap = width > 0 ? DT_WORDBREAK | DT_EDITCONTROL : 0;
+    DrawTextW(screen.get(), text.c_str(), int(text.size()), &needed, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | wrap);
+    return {needed.right - needed.left, needed.bottom - needed.top};
+}
+
+// The work area of the screen that the box (or its owner) is on.
+RECT workAreaOf(HWND window)
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    return monitor.rcWork;
+}
+
+// The box's text control set to `width` x `height`; the controls below it
+// (the buttons) follow as a row centred in the box, the box fitted around.
+void resizeText(HWND box, HWND text, int width, int height)
+{
+    RECT client{};
+    GetClientRect(box, &client);
+    const RECT was = rectInParent(text, box);
+    // The row of buttons: whatever lies below the text.
+    int rowLeft = client.right, rowRight = 0, rowTop = client.bottom, rowBottom = 0;
+    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        const RECT place = rectInParent(child, box);
+        if (child == text || place.top < was.bottom)
+            continue;
+        rowLeft = std::min(rowLeft, int(place.left));
+        rowRight = std::max(rowRight, int(place.right));
+        rowTop = std::min(rowTop, int(place.top));
+        rowBottom = std::max(rowBottom, int(place.bottom));
+    }
+    const bool hasRow = rowRight > rowLeft;
+    const int margin = was.left; // as far from the box's edges as the text is from its left
+    const int clientWidth = std::max(int(was.left) + width + margin, hasRow ? rowRight - rowLeft + 2 * margin : 0);
+    const int newRowTop = int(was.top) + height + (hasRow ? rowTop - int(was.bottom) : 0);
+    const int clientHeight = hasRow ? newRowTop + (rowBottom - rowTop) + (client.bottom - rowBottom)
+                                    : int(was.top) + height + (client.bottom - int(was.bottom));
+
+    SetWindowPos(text, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (hasRow) {
+        const int shiftX = (clientWidth - (rowRight - rowLeft)) / 2 - rowLeft;
+        const int shiftY = newRowTop - rowTop;
+        for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            const RECT place = rectInParent(child, box);
+            if (child != text && place.top >= was.bottom)
+                SetWindowPos(child, nullptr, place.left + shiftX, place.top + shiftY, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    RECT outer{};
+    GetWindowRect(box, &outer);
+    SetWindowPos(box, nullptr, 0, 0, outer.right - outer.left + clientWidth - client.right,
+                 outer.bottom - outer.top + clientHeight - client.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The prompt's text in a fixed-pitch font, the box as wide as the widest
+// text of its series needs, so that every box of the series has one size.
+void setFixedPitchText(HWND box, HWND text, OpeningBox& state)
+{
     LOGFONTW current{};
     const auto boxFont = reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0));
     if (boxFont == nullptr || GetObjectW(boxFont, sizeof current, &current) == 0)
@@ -51,37 +116,67 @@ void setFixedPitchText(HWND box, FixedPitchBox& state)
     if (!state.font)
         return;
     SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(state.font.get()), TRUE);
-
-    const std::wstring content = Utf16FromUtf8(WindowTextOf(text));
-    RECT needed{};
-    {
-        const ScreenDC screen;
-        const SelectedFont selected(screen.get(), state.font.get());
-        DrawTextW(screen.get(), content.c_str(), int(content.size()), &needed,
-                  DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+    SIZE needed = textSize(state.font.get(), Utf16FromUtf8(WindowTextOf(text)));
+    if (!state.sizingText.empty()) {
+        const SIZE widest = textSize(state.font.get(), state.sizingText);
+        needed = {std::max(needed.cx, widest.cx), std::max(needed.cy, widest.cy)};
     }
-    const RECT was = rectInParent(text, box);
-    const int growX = std::max(0, int(needed.right - (was.right - was.left)));
-    const int growY = std::max(0, int(needed.bottom - (was.bottom - was.top)));
-    if (growX == 0 && growY == 0)
-        return;
+    resizeText(box, text, needed.cx, needed.cy);
+}
 
-    SetWindowPos(text, nullptr, 0, 0, was.right - was.left + growX, was.bottom - was.top + growY,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // What lies below the text (the buttons) moves down and stays centred.
-    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (child == text)
-            continue;
-        const RECT place = rectInParent(child, box);
-        if (place.top >= was.bottom)
-            SetWindowPos(child, nullptr, place.left + growX / 2, place.top + growY, 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+// No box wider than the work area: its text is narrowed there and wraps,
+// long words broken as an edit control breaks them.
+void keepWithinWorkAreaWidth(HWND box, HWND text, const RECT& work)
+{
     RECT outer{};
     GetWindowRect(box, &outer);
-    SetWindowPos(box, nullptr, outer.left - growX / 2, outer.top - growY / 2,
-                 outer.right - outer.left + growX, outer.bottom - outer.top + growY,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const int excess = int(outer.right - outer.left) - int(work.right - work.left);
+    if (excess <= 0 || text == nullptr)
+        return;
+    const RECT was = rectInParent(text, box);
+    const int width = std::max(1, int(was.right - was.left) - excess);
+    SetWindowLongW(text, GWL_STYLE, (GetWindowLongW(text, GWL_STYLE) & ~SS_TYPEMASK) | SS_LEFT | SS_EDITCONTROL);
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0));
+    const SIZE wrapped = textSize(font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)),
+                                  Utf16FromUtf8(WindowTextOf(text)), width);
+    resizeText(box, text, width, std::max(int(wrapped.cy), int(was.bottom - was.top)));
+    GetWindowRect(box, &outer);
+    const int stillOver = int(outer.right - outer.left) - int(work.right - work.left);
+    if (stillOver > 0) // the buttons' row sets the width: the box is cut at the work area
+        SetWindowPos(box, nullptr, 0, 0, work.right - work.left, outer.bottom - outer.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The box placed over `centre` (when given), then moved inside the work area.
+void placeWithin(HWND box, const RECT& work, const POINT* centre)
+{
+    RECT outer{};
+    GetWindowRect(box, &outer);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    int left = centre != nullptr ? centre->x - width / 2 : outer.left;
+    int top = centre != nullptr ? centre->y - height / 2 : outer.top;
+    left = std::max(int(work.left), std::min(left, int(work.right) - width));
+    top = std::max(int(work.top), std::min(top, int(work.bottom) - height));
+    SetWindowPos(box, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void arrangeBox(HWND box, OpeningBox& state)
+{
+    HWND text = GetDlgItem(box, MessageTextId);
+    if (state.fixedPitch && text != nullptr)
+        setFixedPitchText(box, text, state);
+    HWND owner = GetWindow(box, GW_OWNER);
+    const RECT work = workAreaOf(owner != nullptr ? owner : box);
+    keepWithinWorkAreaWidth(box, text, work);
+    POINT centre{(work.left + work.right) / 2, (work.top + work.bottom) / 2};
+    if (owner != nullptr) {
+        RECT ownerRect{};
+        GetWindowRect(owner, &ownerRect);
+        centre = {(ownerRect.left + ownerRect.right) / 2, (ownerRect.top + ownerRect.bottom) / 2};
+    }
+    // A series of prompts opens at one place: centred on the window.
+    placeWithin(box, work, state.fixedPitch ? &centre : nullptr);
 }
 
 LRESULT CALLBACK boxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -95,7 +190,7 @@ LRESULT CALLBACK boxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lPar
                 const LRESULT result = DefSubclassProc(box, message, wParam, lParam);
                 (void)GuardedCall(
                     [&]() -> LRESULT {
-                        setFixedPitchText(box, *reinterpret_cast<FixedPitchBox*>(data));
+                        arrangeBox(box, *reinterpret_cast<OpeningBox*>(data));
                         return 0;
                     },
                     0);
@@ -128,7 +223,7 @@ LRESULT CALLBACK watchForBox(int code, WPARAM wParam, LPARAM lParam) noexcept
 // Points the hook at one box for as long as it is open.
 class WatchedBox {
 public:
-    explicit WatchedBox(FixedPitchBox& box)
+    explicit WatchedBox(OpeningBox& box)
         : previous_(opening),
           hook_(SetWindowsHookExW(WH_CBT, watchForBox, nullptr, GetCurrentThreadId()))
     {
@@ -139,7 +234,7 @@ public:
     ~WatchedBox() { opening = previous_; }
 
 private:
-    FixedPitchBox* previous_;
+    OpeningBox* previous_;
     UniqueHook hook_;
 };
 
@@ -174,13 +269,13 @@ MessageResult ShowMessageBox(HWND owner, const std::string& text, const std::str
     const std::wstring wideText = Utf16FromUtf8(text);
     const std::wstring wideCaption = Utf16FromUtf8(caption);
     const UINT flags = MessageBoxFlags(style, owner != nullptr);
-    FixedPitchBox box; // outlives the box: its font must
+    OpeningBox box; // outlives the box: its font must
+    box.fixedPitch = style.fixedPitch;
+    box.sizingText = Utf16FromUtf8(style.sizingText);
     int chosen = 0;
     DWORD error = 0;
     {
-        std::optional<WatchedBox> watched;
-        if (style.fixedPitch)
-            watched.emplace(box);
+        const WatchedBox watched(box); // every box is kept inside the work area
         chosen = MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), flags);
         error = GetLastError();
     }

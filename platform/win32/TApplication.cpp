@@ -9,6 +9,7 @@
 #include "Win32Form.h"
 #include "Win32MessageBox.h"
 #include "Win32Text.h"
+#include "WindowProcGuard.h"
 
 #include <commctrl.h>
 
@@ -78,10 +79,11 @@ int TApplication::Run()
             return int(message.wParam); // WM_QUIT: the main form has closed
         if (got == -1)
             return 1;
-        if (HandleFormKeyboard(message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        if (!HandleFormKeyboard(message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        ReportPendingErrors(); // errors caught inside callbacks, now that they have returned
     }
 }
 

@@ -9,6 +9,9 @@
 #include <QIcon>
 #include <QImage>
 #include <QSettings>
+#include <QApplication>
+#include <QEvent>
+#include <QRect>
 
 #include <algorithm>
 
@@ -46,6 +49,81 @@ TEST_F(DesktopTest, PromptsKeepOneWidthAndTheirLinesWhole)
         EXPECT_TRUE(box.onScreen) << firstLine;
         EXPECT_TRUE(box.fixedPitch) << firstLine;
     }
+}
+
+// Where a box over the window belongs: centred on it, then moved as little as
+// it takes to lie inside the screen's available area.
+QRect centredInside(QSize box, const QRect& owner, const QRect& area)
+{
+    QRect placed(QPoint(0, 0), box);
+    placed.moveCenter(owner.center());
+    placed.moveRight(std::min(placed.right(), area.right()));
+    placed.moveBottom(std::min(placed.bottom(), area.bottom()));
+    placed.moveLeft(std::max(placed.left(), area.left()));
+    placed.moveTop(std::max(placed.top(), area.top()));
+    return placed;
+}
+
+// Candidates of every width, with the window where it was designed, near each
+// edge of the screen and partly off it: every prompt of the Open has one
+// frame, centred on the window and inside the available area.
+TEST_F(DesktopTest, PromptsStayPutCentredOnTheWindowInsideTheScreen)
+{
+    const QRect area = window->screen()->availableGeometry();
+    const struct {
+        const char* name;
+        QPoint topLeft;
+    } places[] = {
+        {"Designed", {320, 246}},
+        {"NearTheRightEdge", {area.right() - 150, 246}},
+        {"NearTheBottomRight", {area.right() - 150, area.bottom() - 80}},
+        {"PartlyOffTheTopLeft", {area.left() - 120, area.top() - 60}},
+    };
+    const QString input = folder.write(
+        "in.lub", hexBytes("00 03 00 00 C0 3F 03 FF FF 7F FF 03 00 00 00 00 03 00 00 20 C0"));
+    for (const auto& place : places) {
+        window->move(place.topLeft);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().topLeft() == place.topLeft; }))
+            << place.name;
+        window->activateWindow(); // as it is when the user clicks Open
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << place.name;
+        const auto boxes = openWith(input, {QMessageBox::No, QMessageBox::No, QMessageBox::No, QMessageBox::No});
+        ASSERT_EQ(boxes.size(), 4u) << place.name;
+        const QRect expected = centredInside(boxes[0].frame.size(), window->frameGeometry(), area);
+        for (const SeenBox& box : boxes) {
+            const std::string firstLine = box.text.section(u'\r', 0, 0).toStdString();
+            EXPECT_EQ(box.frame, boxes[0].frame) << place.name << ": " << firstLine;
+            EXPECT_TRUE(area.contains(box.frame)) << place.name << ": " << firstLine;
+            EXPECT_LE((box.frame.topLeft() - expected.topLeft()).manhattanLength(), 2)
+                << place.name << ": at " << box.frame.x() << "," << box.frame.y() << ", not "
+                << expected.x() << "," << expected.y();
+        }
+        QTest::qWait(20); // the last prompt closes once the window waits for events again
+    }
+}
+
+// The prompts of one Open keep the activation from one to the next: the
+// window stays blocked until the last is answered, so that keys typed ahead
+// never reach its buttons.
+TEST_F(DesktopTest, WindowStaysBlockedFromOnePromptToTheNext)
+{
+    struct UnblockCounter : QObject {
+        int unblocked = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::WindowUnblocked)
+                ++unblocked;
+            return false;
+        }
+    } counter;
+    window->installEventFilter(&counter);
+    const QString input = folder.write("in.lub", hexBytes("00 03 00 00 C0 3F 03 00 00 80 3F 03 00 00 00 40 41"));
+    const auto boxes = openWith(input, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Yes});
+    ASSERT_EQ(boxes.size(), 3u);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+    window->removeEventFilter(&counter);
+    // Once when the file dialog closes, once after the last prompt.
+    EXPECT_EQ(counter.unblocked, 2) << "the window was unblocked between prompts";
 }
 
 TEST_F(DesktopTest, InvalidOffsetLeavesTheFieldReadyForACorrection)

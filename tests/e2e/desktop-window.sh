@@ -153,6 +153,38 @@ activate "$prompt"
 xdotool key Escape
 stop
 
+# Keys typed ahead: 30 prompts answered by 30 Enters typed in one burst. The
+# prompts keep the activation from one to the next, so that every Enter
+# answers one and none reaches the window, where Enter would press Open.
+python3 -c 'import sys; sys.stdout.buffer.write(b"\x41" + b"\x03\x00\x00\xc0\x3f" * 30 + b"\x42")' >"$work/burst.lub"
+expected=$(python3 -c 'import sys; sys.stdout.buffer.write(b"\x41" + (b"\x03" + bytes(6) + b"\xf8\x3f") * 30 + b"\x42")' | od -An -tx1)
+start "$program"
+main=$(wait_window '^Tarnwick$')
+activate "$main"
+xdotool key Return # Open has the focus
+dialog=$(wait_window '^Open$')
+activate "$dialog"
+xdotool type --delay 10 "$work/burst.lub"
+xdotool key Return
+prompt=$(wait_window '^Replace\?$')
+activate "$prompt"
+# shellcheck disable=SC2046 # thirty separate key names
+xdotool key --delay 5 $(printf 'Return %.0s' $(seq 30))
+for _ in $(seq 200); do xdotool search --onlyvisible --name '^Replace\?$' >/dev/null 2>&1 || break; sleep 0.05; done
+xdotool search --onlyvisible --name '^Replace\?$' >/dev/null 2>&1 && fail "prompts left after 30 Enters"
+sleep 0.5
+xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 && fail "an Enter typed ahead reached the window and pressed Open"
+activate "$main"
+xdotool key Tab Return # Save, from Open
+dialog=$(wait_window '^Save As$')
+activate "$dialog"
+xdotool type --delay 10 "$work/burst-out.lub"
+xdotool key Return
+for _ in $(seq 100); do [ -f "$work/burst-out.lub" ] && break; sleep 0.05; done
+[ "$(od -An -tx1 "$work/burst-out.lub" 2>/dev/null)" = "$expected" ] \
+    || fail "30 Enters did not widen all 30 candidates: $(od -An -tx1 "$work/burst-out.lub" 2>&1 | head -3)"
+stop
+
 # The GTK platform theme's native dialogs carry the titles too.
 start env QT_QPA_PLATFORMTHEME=gtk3 "$program"
 main=$(wait_window '^Tarnwick$')
@@ -176,4 +208,4 @@ if [ $# -gt 0 ]; then
         "$(dirname "$0")/../support/expect-tests-ran.sh" "$@" 2>&1 \
         | grep -v dconf || fail "the tests under the GTK theme"
 fi
-echo "desktop window: framed $framed; the offset corrected at once after its error; file dialogs titled Open and Save As under the GTK theme"
+echo "desktop window: framed $framed; 30 prompts answered by 30 Enters typed ahead; the offset corrected at once after its error; file dialogs titled Open and Save As under the GTK theme"

@@ -28,16 +28,6 @@ export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR="$work"
 
-# Waits until the window $1 (named like $2) is no longer shown.
-wait_closed() {
-    for _ in $(seq 200); do
-        shown=$(xdotool search --onlyvisible --name "$2" 2>/dev/null || true)
-        grep -qx "$1" <<<"$shown" || return 0
-        sleep 0.05
-    done
-    fail "window '$2' ($1) did not close"
-}
-
 printf '\x41\x03\x00\x00\xc0\x3f\x42\x03\x00\x00\x80\x3f\x44' > "$work/in.lub"
 expected=$(printf '\x41\x03\x00\x00\x00\x00\x00\x00\xf8\x3f\x42\x03\x00\x00\x80\x3f\x44' | od -An -tx1)
 
@@ -53,13 +43,12 @@ point_at "$main"
 xdotool key Return
 answer_file_dialog '^Open' "$work/in.lub"
 
+# The box stays open from one prompt to the next and only its text changes:
+# the second key answers the second prompt.
 prompt=$(wait_window '^Replace\?$')
 shot "$prompt" prompt.png
 point_at "$prompt"
 xdotool key Return            # Yes, the default
-wait_closed "$prompt" '^Replace\?$'
-prompt=$(wait_window '^Replace\?$' "$prompt")
-point_at "$prompt"
 xdotool key Escape            # Cancel: the rest is copied as it is
 wait_gone '^Replace\?$'
 

@@ -119,7 +119,7 @@ TEST(LinesKeptBox, EachSizingTextGetsItsOwnWidth)
 TEST(LinesKeptBox, NoWiderThanTheScreen)
 {
     const SeenBox seen = show("short", line('W', 2000));
-    EXPECT_TRUE(seen.onScreen) << seen.width;
+    EXPECT_TRUE(seen.onScreen) << seen.width << " frame " << seen.frame.width() << " available " << seen.available.width();
     EXPECT_TRUE(seen.linesWhole);
 }
 

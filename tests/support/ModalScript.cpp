@@ -24,23 +24,85 @@ namespace {
 
 const char* const HandledProperty = "tarnwickScriptHandled";
 
-SeenBox describe(QMessageBox* box)
+bool isBox(QWidget* modal);
+QString textOf(QWidget* box);
+
+// A question box stays open from one question to the next: what a script
+// has handled is the box's text as the script met it.
+QString handledKey(int script, QWidget* modal)
+{
+    return QString::number(script) + u'\n' + (isBox(modal) ? textOf(modal) : QString());
+}
+
+// A message box of Qt's own or a question box of ours: a dialog with push
+// buttons that is no file dialog.
+bool isBox(QWidget* modal)
+{
+    return qobject_cast<QDialog*>(modal) != nullptr && qobject_cast<QFileDialog*>(modal) == nullptr
+           && !modal->findChildren<QPushButton*>().isEmpty();
+}
+
+QString textOf(QWidget* box)
+{
+    if (auto* messageBox = qobject_cast<QMessageBox*>(box))
+        return messageBox->text();
+    const auto* label = box->findChild<QLabel*>();
+    return label != nullptr ? label->text() : QString();
+}
+
+// The label that shows the box's text (a message box has one for its icon too).
+QLabel* textLabelOf(QWidget* box)
+{
+    const QString text = textOf(box);
+    for (QLabel* label : box->findChildren<QLabel*>())
+        if (label->text() == text)
+            return label;
+    return nullptr;
+}
+
+QString buttonText(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Yes: return QStringLiteral("Yes");
+    case QMessageBox::No: return QStringLiteral("No");
+    case QMessageBox::Cancel: return QStringLiteral("Cancel");
+    case QMessageBox::Ok: return QStringLiteral("OK");
+    default: return {};
+    }
+}
+
+QAbstractButton* buttonOf(QWidget* box, QMessageBox::StandardButton button)
+{
+    if (auto* messageBox = qobject_cast<QMessageBox*>(box))
+        return messageBox->button(button);
+    for (QPushButton* candidate : box->findChildren<QPushButton*>())
+        if (candidate->isVisible() && candidate->text().remove(u'&') == buttonText(button))
+            return candidate;
+    return nullptr;
+}
+
+SeenBox describe(QWidget* box)
 {
     SeenBox seen;
     seen.title = box->windowTitle();
-    seen.text = box->text();
-    seen.icon = box->icon();
-    seen.textFormat = box->textFormat();
+    seen.text = textOf(box);
+    auto* messageBox = qobject_cast<QMessageBox*>(box);
+    seen.icon = messageBox != nullptr ? messageBox->icon() : QMessageBox::NoIcon;
     seen.applicationModal = box->windowModality() == Qt::ApplicationModal;
-    QList<QAbstractButton*> buttons = box->buttons();
+    QList<QPushButton*> buttons;
+    for (QPushButton* button : box->findChildren<QPushButton*>())
+        if (button->isVisible())
+            buttons << button;
     std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
         return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
     });
-    for (QAbstractButton* button : buttons)
+    for (QPushButton* button : buttons) {
         seen.buttons << button->text().remove(u'&');
-    if (QPushButton* def = box->defaultButton())
-        seen.defaultButton = def->text().remove(u'&');
-    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        if (button->isDefault())
+            seen.defaultButton = button->text().remove(u'&');
+    }
+    if (QLabel* label = textLabelOf(box)) {
+        seen.textFormat = messageBox != nullptr ? messageBox->textFormat() : label->textFormat();
         // Judged by the glyphs' advances (some monospaced faces do not say so).
         const QFontMetrics metrics(label->font());
         const int width = metrics.horizontalAdvance(u'W');
@@ -48,13 +110,18 @@ SeenBox describe(QMessageBox* box)
         for (char16_t c : u"il0F- ")
             if (c != 0 && metrics.horizontalAdvance(QChar(c)) != width)
                 seen.fixedPitch = false;
-        const QSize text = metrics.size(0, box->text());
+        const QSize text = metrics.size(0, seen.text);
         seen.linesWhole = !label->wordWrap() && label->width() >= text.width()
                           && label->height() >= text.height();
     }
     seen.width = box->width();
-    if (const QScreen* screen = box->screen())
+    seen.frame = box->frameGeometry();
+    if (const QScreen* screen = box->screen()) {
+        seen.available = screen->availableGeometry();
         seen.onScreen = box->frameGeometry().width() <= screen->availableGeometry().width();
+    }
+    if (const QWidget* owner = box->parentWidget())
+        seen.ownerFrame = owner->window()->frameGeometry();
     return seen;
 }
 
@@ -82,6 +149,15 @@ Widget* expectModal(QWidget* modal, const char* kind)
     return widget;
 }
 
+bool expectBox(QWidget* modal)
+{
+    if (isBox(modal))
+        return true;
+    ADD_FAILURE() << "expected a message box, got " << modal->metaObject()->className() << " titled \""
+                  << modal->windowTitle().toStdString() << "\"";
+    return false;
+}
+
 void typeFileName(QFileDialog* dialog, const QString& path)
 {
     auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -98,6 +174,8 @@ void typeFileName(QFileDialog* dialog, const QString& path)
 
 ModalScript::ModalScript()
 {
+    static int scripts = 0;
+    serial_ = ++scripts;
     timer_.setInterval(5);
     connect(&timer_, &QTimer::timeout, this, &ModalScript::poll);
 }
@@ -150,15 +228,14 @@ ModalScript& ModalScript::chooseFolderThenCancel(const QString& path)
 ModalScript& ModalScript::press(QMessageBox::StandardButton button)
 {
     return add([this, button](QWidget* modal) {
-        auto* box = expectModal<QMessageBox>(modal, "message box");
-        if (box == nullptr)
+        if (!expectBox(modal))
             return modal->close(), void();
-        boxes_.push_back(describe(box));
-        QAbstractButton* target = box->button(button);
+        boxes_.push_back(describe(modal));
+        QAbstractButton* target = buttonOf(modal, button);
         if (target == nullptr) {
-            ADD_FAILURE() << "the box \"" << box->windowTitle().toStdString()
+            ADD_FAILURE() << "the box \"" << modal->windowTitle().toStdString()
                           << "\" has no such button";
-            box->close();
+            modal->close();
             return;
         }
         target->click();
@@ -169,9 +246,8 @@ ModalScript& ModalScript::press(QMessageBox::StandardButton button)
 ModalScript& ModalScript::pressKey(Qt::Key key)
 {
     return add([this, key](QWidget* modal) {
-        auto* box = expectModal<QMessageBox>(modal, "message box");
-        if (box != nullptr)
-            boxes_.push_back(describe(box));
+        if (expectBox(modal))
+            boxes_.push_back(describe(modal));
         QTest::keyClick(modal, key);
     });
 }
@@ -179,8 +255,8 @@ ModalScript& ModalScript::pressKey(Qt::Key key)
 ModalScript& ModalScript::closeBox()
 {
     return add([this](QWidget* modal) {
-        if (auto* box = expectModal<QMessageBox>(modal, "message box"))
-            boxes_.push_back(describe(box));
+        if (expectBox(modal))
+            boxes_.push_back(describe(modal));
         modal->close();
     });
 }
@@ -188,7 +264,8 @@ ModalScript& ModalScript::closeBox()
 void ModalScript::poll()
 {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->isVisible() || modal->property(HandledProperty).toBool())
+    if (modal == nullptr || !modal->isVisible()
+        || modal->property(HandledProperty).toString() == handledKey(serial_, modal))
         return;
     // On X, as a user meets it: on screen, and done sizing itself (the window
     // manager may still be framing or resizing it), its size unchanged since
@@ -204,13 +281,11 @@ void ModalScript::poll()
             return;
         }
     }
-    modal->setProperty(HandledProperty, true);
+    modal->setProperty(HandledProperty, handledKey(serial_, modal));
     if (next_ >= steps_.size()) {
         ADD_FAILURE() << "unscripted modal " << modal->metaObject()->className() << " \""
                       << modal->windowTitle().toStdString() << "\": "
-                      << (qobject_cast<QMessageBox*>(modal)
-                              ? qobject_cast<QMessageBox*>(modal)->text().toStdString()
-                              : std::string());
+                      << (isBox(modal) ? textOf(modal).toStdString() : std::string());
         modal->close();
         return;
     }

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,9 @@ struct SeenBox {
     int width = 0;           // of the box as shown
     bool linesWhole = false; // every line of its text on one line, none cut
     bool onScreen = false;   // no wider than the screen
+    QRect frame;             // the box with its frame, on the screen
+    QRect available;         // the screen's available area
+    QRect ownerFrame;        // the window it opened over, with its frame
 };
 
 // What a file dialog showed when the script met it.
@@ -73,6 +77,7 @@ private:
 
     std::vector<Step> steps_;
     std::size_t next_ = 0;
+    int serial_ = 0; // tells this script's handled boxes from an earlier one's
     QPointer<QWidget> settling_; // the modal last seen, and its size then
     QSize settlingSize_;
     std::vector<SeenBox> boxes_;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -157,6 +158,89 @@ TEST(MessageBoxes, ErrorBoxHasTheIconOkAndTheApplicationsTitle)
     EXPECT_EQ(seen.buttons, (std::vector<int>{IDOK}));
     EXPECT_TRUE(seen.iconShown);
     EXPECT_TRUE(seen.ownerDisabled);
+}
+
+RECT windowRect(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+RECT workAreaOf(HWND window)
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    return monitor.rcWork;
+}
+
+bool inside(const RECT& inner, const RECT& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right
+           && inner.bottom <= outer.bottom;
+}
+
+std::string describe(const RECT& r)
+{
+    return std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + " at "
+           + std::to_string(r.left) + "," + std::to_string(r.top);
+}
+
+// Prompts of values of every length, with the widest prompt as their sizing
+// text: one size and one place, centred on the main window, inside the work area.
+TEST(MessageBoxes, PromptsOfOneSeriesKeepOneSizeAndPlace)
+{
+    const std::string dump = PromptText.substr(PromptText.find("\r\n\r\n"));
+    const std::string widest = "Replace 0x00000000 : -" + std::string(39, '9') + ".00000000 " + dump;
+    const MessageBoxStyle style{MessageButtons::YesNoCancel, MessageIcon::None, true, widest};
+    std::vector<RECT> seen;
+    std::vector<bool> textFits;
+    RECT work{};
+    for (const std::string& value : std::vector<std::string>{"1.50000000", "-2.50000000", "0.00000000", "123456789.25000000",
+                                    "-" + std::string(39, '9') + ".00000000"}) {
+        ModalDriver driver;
+        driver.Then([&](HWND box) {
+            seen.push_back(windowRect(box));
+            textFits.push_back(textFitsIn(GetDlgItem(box, 0xFFFF)));
+            work = workAreaOf(box);
+            PressButton(box, IDNO);
+        });
+        const std::string text = "Replace 0x000001F4 : " + value + " " + dump;
+        driver.Run([&] { (void)Application->MessageBox(text, "Replace?", style); });
+    }
+    ASSERT_EQ(seen.size(), 5u);
+    const RECT main = windowRect(Win32WindowOf(*Form1));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(describe(seen[i]), describe(seen[0])) << "prompt " << i;
+        EXPECT_TRUE(inside(seen[i], work)) << describe(seen[i]) << " in " << describe(work);
+        EXPECT_TRUE(textFits[i]) << "prompt " << i;
+    }
+    if (inside(seen[0], work) && seen[0].right - seen[0].left < work.right - work.left - 2) {
+        EXPECT_LE(std::abs((seen[0].left + seen[0].right) / 2 - (main.left + main.right) / 2), 1)
+            << describe(seen[0]) << " over the window at " << describe(main);
+    }
+}
+
+// An error box whose message is one word far wider than the screen (an
+// offset of 200 digits) stays inside the work area.
+TEST(MessageBoxes, ABoxWiderThanTheScreenStaysInsideTheWorkArea)
+{
+    RECT box{};
+    RECT work{};
+    bool textInside = false;
+    ModalDriver driver;
+    driver.Then([&](HWND shown) {
+        box = windowRect(shown);
+        work = workAreaOf(shown);
+        textInside = inside(windowRect(GetDlgItem(shown, 0xFFFF)), box);
+        PressKey(shown, VK_RETURN);
+    });
+    driver.Run([&] {
+        Application->ShowException(Exception("'" + std::string(200, '9') + "' is not a valid integer value"));
+    });
+    EXPECT_TRUE(inside(box, work)) << describe(box) << " in " << describe(work);
+    EXPECT_TRUE(textInside);
 }
 
 TEST(MessageBoxes, TitleIsTheExecutablesNameByTheTitleRule)

@@ -8,6 +8,7 @@
 add_executable(windows_gui_tests
     windows/GuiTestMain.cpp
     windows/FileDialogTest.cpp
+    windows/CallbackErrorTest.cpp
     windows/MessageBoxTest.cpp
     windows/ModalDriver.cpp windows/ModalDriver.h
     windows/TestFolder.cpp windows/TestFolder.h
