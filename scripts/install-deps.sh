@@ -9,6 +9,7 @@
 #   install-deps.sh --for=sanitize + clang and its sanitizer and libFuzzer runtimes
 #   install-deps.sh --for=bench    + Google Benchmark (with the test suite's, which
 #                                    the whole-program benchmarks build on)
+#   install-deps.sh --for=fresh-check  debootstrap, for scripts/fresh-machine-check.sh
 #   install-deps.sh                everything above
 #
 # --for may be given more than once.
@@ -38,17 +39,20 @@ sanitize=(
 bench=(
     libbenchmark-dev
 )
+fresh_check=(
+    debootstrap                                # a fresh Debian 12 root
+)
 
-usage() { echo "usage: $0 [--for=start|package|test|sanitize|bench]..." >&2; exit 2; }
+usage() { echo "usage: $0 [--for=start|package|test|sanitize|bench|fresh-check]..." >&2; exit 2; }
 
 jobs=()
 for arg in "$@"; do
     case "$arg" in
-        --for=start|--for=package|--for=test|--for=sanitize|--for=bench) jobs+=("${arg#--for=}") ;;
+        --for=start|--for=package|--for=test|--for=sanitize|--for=bench|--for=fresh-check) jobs+=("${arg#--for=}") ;;
         *) usage ;;
     esac
 done
-[ ${#jobs[@]} -gt 0 ] || jobs=(start package test sanitize bench)
+[ ${#jobs[@]} -gt 0 ] || jobs=(start package test sanitize bench fresh-check)
 
 packages=("${start[@]}")
 german_locale=no
@@ -58,6 +62,7 @@ for job in "${jobs[@]}"; do
         test) packages+=("${test[@]}"); german_locale=yes ;;
         sanitize) packages+=("${test[@]}" "${sanitize[@]}"); german_locale=yes ;;
         bench) packages+=("${test[@]}" "${bench[@]}") ;;
+        fresh-check) packages+=("${fresh_check[@]}") ;;
     esac
 done
 
