@@ -19,7 +19,13 @@ if(WIN32)
     set(CPACK_PACKAGE_FILE_NAME "Tarnwick-${PROJECT_VERSION}-windows-x64")
     # One folder Tarnwick-<version>-windows-x64 with the program and a README
     # written for Windows users (the main README is about building it).
-    install(FILES "${PROJECT_SOURCE_DIR}/packaging/windows/README.txt" DESTINATION .)
+    # With Windows line ends, for any editor there.
+    file(READ "${PROJECT_SOURCE_DIR}/packaging/windows/README.txt" readme)
+    string(REPLACE "\n" "\r\n" readme "${readme}")
+    file(WRITE "${PROJECT_BINARY_DIR}/packaging/README.txt" "${readme}")
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 "${PROJECT_SOURCE_DIR}/packaging/windows/README.txt")
+    install(FILES "${PROJECT_BINARY_DIR}/packaging/README.txt" DESTINATION .)
 else()
     set(CPACK_GENERATOR DEB)
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
