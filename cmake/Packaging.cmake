@@ -1,5 +1,6 @@
-# Packages made with CPack: a .zip of Tarnwick.exe and the README for Windows,
-# a .deb of the program, its desktop entry and icon for Debian and Ubuntu.
+# Packages made with CPack: a .zip of Tarnwick.exe and its README for Windows
+# users, a .deb of the program, its manual page, desktop entry and icon for
+# Debian and Ubuntu (lintian-clean: scripts/check-deb.sh).
 # scripts/package.sh makes both.
 set(CPACK_PACKAGE_NAME "tarnwick")
 set(CPACK_PACKAGE_VENDOR "Tarnwick")
