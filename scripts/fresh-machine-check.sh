@@ -104,6 +104,9 @@ enter_root() {
     mkdir -p "$root/root/tarnwick"
     tar -C "$root/root/tarnwick" -xf "$source_tar"
     cp /etc/resolv.conf "$root/etc/resolv.conf"
+    # dpkg skips its fsync calls here: what is installed is the same, and a
+    # root thrown away after one command needs no crash safety.
+    echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/unsafe-io"
     local from
     for from in /proc /sys /dev /dev/pts "$work/apt-archives"; do
         local to="$root$from"
