@@ -22,6 +22,9 @@
 # fresh root would add most of an hour and show no more about the scripts.
 # Downloaded .deb files are shared between the roots (one apt archive folder
 # bound into each): every root still installs every package itself.
+# Time on the 2-core development machine: debootstrap 75 s, start 464 s, deb
+# 815 s, windows 1058 s on a first run under a load of 10 - 13 (downloads,
+# dpkg still syncing); 176, 101 and 174 s with the downloads kept from it.
 #
 # FRESH_WORK (default build/fresh-machine) holds the roots and the logs;
 # FRESH_TARBALL=<file> uses a root tarball made before instead of debootstrap;
