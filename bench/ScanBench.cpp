@@ -1,10 +1,11 @@
-// Scan throughput with no question to ask, against memcpy of the same bytes
-// and against a byte-at-a-time version of the same scan.
-//
-// Two ways to have no candidate in a 256 MiB input:
-//   NoTag        - no byte 3 anywhere, threshold -1 (every offset could be one);
-//   ThresholdMax - uniformly random bytes (byte 3 included), threshold
-//                  INT32_MAX: 256 MiB is below it, so no offset lies past it.
+// Scan throughput over 256 MiB with nothing widened, against memcpy of the
+// same bytes into the same kind of memory (a ByteBuffer: huge pages on Linux)
+// and against a byte-at-a-time version of the same scan. In both cases every
+// offset is past the threshold (-1), so the whole input is searched:
+//   NoTag     - random bytes with no byte 3 anywhere: no candidate;
+//   SparseNo  - the same with a byte 3 every 64 KiB, each answered No: the
+//               search stops and starts again 4096 times, and builds each
+//               candidate's prompt.
 
 #include "BenchReport.h"
 
@@ -20,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <random>
 #include <span>
 #include <string>
@@ -29,7 +29,8 @@
 namespace {
 
 constexpr std::size_t InputSize = std::size_t{256} << 20;
-constexpr std::int32_t ThresholdMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::size_t SparseTagDistance = std::size_t{64} << 10;
+constexpr std::int32_t EveryOffset = -1;
 
 const std::vector<std::uint8_t>& RandomInput()
 {
@@ -57,11 +58,27 @@ const std::vector<std::uint8_t>& NoTagInput()
     return bytes;
 }
 
+const std::vector<std::uint8_t>& SparseTagInput()
+{
+    static const std::vector<std::uint8_t> bytes = [] {
+        std::vector<std::uint8_t> out = NoTagInput();
+        for (std::size_t i = SparseTagDistance - 1; i < out.size(); i += SparseTagDistance)
+            out[i] = NumberTag;
+        return out;
+    }();
+    return bytes;
+}
+
 // Any question here means the scan found a candidate that is not there.
 TPromptAnswer NeverAsked(const std::string&)
 {
     std::fputs("bench_scan: asked about a candidate in an input without one\n", stderr);
     std::abort();
+}
+
+TPromptAnswer AnswerNo(const std::string&)
+{
+    return TPromptAnswer::No;
 }
 
 // The same scan, one byte at a time with push_back: the obvious way to write it.
@@ -97,21 +114,21 @@ std::size_t BytewiseWiden(std::span<const std::uint8_t> input, std::int32_t thre
 
 const std::vector<std::uint8_t>& InputFor(int which)
 {
-    return which == 0 ? NoTagInput() : RandomInput();
+    return which == 0 ? NoTagInput() : SparseTagInput();
 }
-std::int32_t ThresholdFor(int which) { return which == 0 ? -1 : ThresholdMax; }
-const char* LabelFor(int which) { return which == 0 ? "NoTag" : "ThresholdMax"; }
+AskFunction AskFor(int which) { return which == 0 ? AskFunction(NeverAsked) : AskFunction(AnswerNo); }
+const char* LabelFor(int which) { return which == 0 ? "NoTag" : "SparseNo"; }
 
 void BM_Scan(benchmark::State& state)
 {
     const int which = static_cast<int>(state.range(0));
     const std::vector<std::uint8_t>& input = InputFor(which);
-    const AskFunction ask = NeverAsked;
+    const AskFunction ask = AskFor(which);
     ByteBuffer image;
     // Once outside the timing, so the image's pages are already mapped.
-    WidenConstants(input, ThresholdFor(which), ask, image);
+    WidenConstants(input, EveryOffset, ask, image);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(WidenConstants(input, ThresholdFor(which), ask, image));
+        benchmark::DoNotOptimize(WidenConstants(input, EveryOffset, ask, image));
         benchmark::ClobberMemory();
     }
     if (image.size() != input.size() || std::memcmp(image.data(), input.data(), input.size()) != 0)
@@ -126,13 +143,13 @@ void BM_ScanTakingInput(benchmark::State& state)
 {
     const int which = static_cast<int>(state.range(0));
     const std::vector<std::uint8_t>& input = InputFor(which);
-    const AskFunction ask = NeverAsked;
+    const AskFunction ask = AskFor(which);
     bool same = true;
     for (auto _ : state) {
         state.PauseTiming();
         ByteBuffer copy(input.begin(), input.end());
         state.ResumeTiming();
-        ByteBuffer image = WidenConstants(std::move(copy), ThresholdFor(which), ask);
+        ByteBuffer image = WidenConstants(std::move(copy), EveryOffset, ask);
         benchmark::DoNotOptimize(image.data());
         state.PauseTiming();
         same = same && image.size() == input.size();
@@ -149,11 +166,11 @@ void BM_Bytewise(benchmark::State& state)
 {
     const int which = static_cast<int>(state.range(0));
     const std::vector<std::uint8_t>& input = InputFor(which);
-    const AskFunction ask = NeverAsked;
+    const AskFunction ask = AskFor(which);
     std::vector<std::uint8_t> image;
-    BytewiseWiden(input, ThresholdFor(which), ask, image);
+    BytewiseWiden(input, EveryOffset, ask, image);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(BytewiseWiden(input, ThresholdFor(which), ask, image));
+        benchmark::DoNotOptimize(BytewiseWiden(input, EveryOffset, ask, image));
         benchmark::ClobberMemory();
     }
     if (image != input)
@@ -162,10 +179,13 @@ void BM_Bytewise(benchmark::State& state)
     state.SetLabel(LabelFor(which));
 }
 
+// The baseline writes to the same kind of memory as the scan's image: a
+// ByteBuffer, touched before the timing like the scan's warmed image.
 void BM_Memcpy(benchmark::State& state)
 {
-    const std::vector<std::uint8_t>& input = RandomInput();
-    std::vector<std::uint8_t> copy(input.size(), 0); // touched, like the scan's warmed image
+    const std::vector<std::uint8_t>& input = NoTagInput();
+    ByteBuffer copy(input.size());
+    std::memset(copy.data(), 0, copy.size());
     for (auto _ : state) {
         std::memcpy(copy.data(), input.data(), input.size());
         benchmark::DoNotOptimize(copy.data());
@@ -176,8 +196,8 @@ void BM_Memcpy(benchmark::State& state)
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-// A fixed count: each iteration makes its untimed 256 MiB input copy, and with
-// ThresholdMax the timed part is so short that an estimated count would be huge.
+// A fixed count: each iteration makes its untimed 256 MiB input copy, which
+// an estimated count would repeat many times over for nothing.
 BENCHMARK(BM_ScanTakingInput)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bytewise)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -185,7 +205,7 @@ void PrintRatios(const KeepingReporter& kept)
 {
     const auto rate = [&](const char* name) { return kept.counter(name, "bytes_per_second"); };
     const auto memcpyRate = rate("BM_Memcpy");
-    std::printf("\nScan throughput, this run (256 MiB, no candidate):\n");
+    std::printf("\nScan throughput, this run (256 MiB, nothing widened):\n");
     if (memcpyRate)
         std::printf("  memcpy                 %8.0f MiB/s\n", *memcpyRate / (1 << 20));
     for (int which = 0; which < 2; ++which) {

@@ -10,16 +10,49 @@ target_link_libraries(tarnwick_bench_user PUBLIC Qt6::Widgets PRIVATE tarnwick_w
 # and against a minimal reference copy of its own.
 # The probe comes in three builds: prompts in real boxes, or answered in
 # process; and the latter once more with its buffers on 4 KiB pages.
+#
+# The two variants replace one file of the program by their own. Each is
+# linked from the program's object files, listed with the replaced file left
+# out, not from its archives: there the linker would take whichever definition
+# it met first, which link-time optimisation or shared libraries change. A
+# definition left in twice fails the link instead.
+set(tarnwick_program_libraries tarnwick_app tarnwick_platform tarnwick_platform_base tarnwick_core tarnwick_buffer)
+function(tarnwick_add_probe name)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;REPLACING")
+    set(objects)
+    set(includes)
+    foreach(library IN LISTS tarnwick_program_libraries)
+        set(list "$<TARGET_OBJECTS:${library}>")
+        foreach(replaced IN LISTS ARG_REPLACING)
+            string(REPLACE "." "\\." pattern "/${replaced}.o")
+            set(list "$<FILTER:${list},EXCLUDE,${pattern}(bj)?$>")
+        endforeach()
+        list(APPEND objects "${list}")
+        list(APPEND includes "$<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>")
+    endforeach()
+    add_executable(${name} ${ARG_SOURCES} ${objects})
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/whole ${includes})
+    # The program's icons, compiled in by Qt's resource objects.
+    foreach(index RANGE 1 9)
+        if(TARGET tarnwick_app_resources_${index})
+            target_link_libraries(${name} PRIVATE tarnwick_app_resources_${index})
+        endif()
+    endforeach()
+    target_link_libraries(${name} PRIVATE Qt6::Widgets tarnwick_bench_user tarnwick_warnings)
+endfunction()
+
 add_executable(probe_open_save whole/ProbeOpenSave.cpp whole/PromptRoute.h whole/PromptsInBoxes.cpp)
-add_executable(probe_open_save_answering
-    whole/ProbeOpenSave.cpp whole/PromptRoute.h whole/PromptsAnsweredInProcess.cpp)
-add_executable(probe_open_save_small_pages
-    whole/ProbeOpenSave.cpp whole/PromptRoute.h whole/PromptsAnsweredInProcess.cpp
-    whole/SmallPageBuffers.cpp)
-foreach(probe probe_open_save probe_open_save_answering probe_open_save_small_pages)
-    target_include_directories(${probe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/whole)
-    target_link_libraries(${probe} PRIVATE tarnwick_app tarnwick_bench_user tarnwick_warnings)
-endforeach()
+target_include_directories(probe_open_save PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/whole)
+target_link_libraries(probe_open_save PRIVATE tarnwick_app tarnwick_bench_user tarnwick_warnings)
+# The answer function in place of the Qt backend's message box.
+tarnwick_add_probe(probe_open_save_answering
+    SOURCES whole/ProbeOpenSave.cpp whole/PromptRoute.h whole/PromptsAnsweredInProcess.cpp
+    REPLACING qt/MessageBox.cpp)
+# And the buffers' memory on 4 KiB pages in place of core/ByteBuffer.cpp.
+tarnwick_add_probe(probe_open_save_small_pages
+    SOURCES whole/ProbeOpenSave.cpp whole/PromptRoute.h whole/PromptsAnsweredInProcess.cpp
+            whole/SmallPageBuffers.cpp
+    REPLACING qt/MessageBox.cpp ByteBuffer.cpp)
 add_executable(reference_copy whole/ReferenceCopy.cpp)
 target_link_libraries(reference_copy PRIVATE tarnwick_warnings)
 add_executable(bench_whole_program WholeProgramBench.cpp)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the .deb that scripts/package.sh made, checks that the installed
-# program starts and keeps running (on Qt's offscreen platform, no display
-# needed), and removes the package again.
+# Checks the .deb that scripts/package.sh made with lintian (no error, no
+# warning), installs it, checks that the installed program starts and keeps
+# running (on Qt's offscreen platform, no display needed), and removes the
+# package again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +11,11 @@ as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 debs=(build/packages/tarnwick_*.deb)
 [ -f "${debs[0]}" ] || { echo "no .deb in build/packages: run scripts/package.sh deb" >&2; exit 1; }
 deb=$(realpath "${debs[-1]}")
+
+bash scripts/install-deps.sh --for=package
+echo "lintian $deb"
+lintian --fail-on error,warning "$deb"
+echo "lintian: no error, no warning"
 
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb"
 remove() { as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tarnwick >/dev/null; }

@@ -3,10 +3,13 @@
 # packages are installed, with sudo when not root.
 #
 #   install-deps.sh --for=start    build and run the program
+#   install-deps.sh --for=package  + what the .deb is made and checked with
+#                                    (its dependencies computed, lintian)
 #   install-deps.sh --for=test     + the test suite (GoogleTest, Xvfb, a German locale, ...)
 #   install-deps.sh --for=sanitize + clang and its sanitizer and libFuzzer runtimes
 #   install-deps.sh --for=bench    + Google Benchmark and eatmydata (with the test
 #                                    suite's, which the whole-program benchmarks build on)
+#   install-deps.sh --for=fresh-check  debootstrap, for scripts/fresh-machine-check.sh
 #   install-deps.sh                everything above
 #
 # --for may be given more than once.
@@ -15,6 +18,10 @@ set -euo pipefail
 start=(
     cmake ninja-build g++                      # compiler and build
     qt6-base-dev qt6-base-dev-tools libgl-dev  # the window toolkit
+)
+package=(
+    dpkg-dev file                              # CPack's dependencies: dpkg-shlibdeps on each ELF file
+    lintian                                    # the .deb's check
 )
 test=(
     libgtest-dev libgmock-dev                  # the unit and window tests
@@ -37,25 +44,30 @@ bench=(
     libbenchmark-dev
     eatmydata                                  # tarnwick-cli's runs with flushes turned off
 )
+fresh_check=(
+    debootstrap                                # a fresh Debian 12 root
+)
 
-usage() { echo "usage: $0 [--for=start|test|sanitize|bench]..." >&2; exit 2; }
+usage() { echo "usage: $0 [--for=start|package|test|sanitize|bench|fresh-check]..." >&2; exit 2; }
 
 jobs=()
 for arg in "$@"; do
     case "$arg" in
-        --for=start|--for=test|--for=sanitize|--for=bench) jobs+=("${arg#--for=}") ;;
+        --for=start|--for=package|--for=test|--for=sanitize|--for=bench|--for=fresh-check) jobs+=("${arg#--for=}") ;;
         *) usage ;;
     esac
 done
-[ ${#jobs[@]} -gt 0 ] || jobs=(start test sanitize bench)
+[ ${#jobs[@]} -gt 0 ] || jobs=(start package test sanitize bench fresh-check)
 
 packages=("${start[@]}")
 german_locale=no
 for job in "${jobs[@]}"; do
     case "$job" in
+        package) packages+=("${package[@]}") ;;
         test) packages+=("${test[@]}"); german_locale=yes ;;
         sanitize) packages+=("${test[@]}" "${sanitize[@]}"); german_locale=yes ;;
         bench) packages+=("${test[@]}" "${bench[@]}") ;;
+        fresh-check) packages+=("${fresh_check[@]}") ;;
     esac
 done
 

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what the Windows build and its tests need on top of install-deps.sh:
-# the MinGW-w64 cross compiler and the 64-bit Wine that runs the tests.
-# Only missing packages are installed; uses sudo when not root.
+# Installs what the Windows build, its tests and its .zip need on a fresh
+# Debian 12 machine: CMake and Ninja, the MinGW-w64 cross compiler and the
+# 64-bit Wine that runs the tests. Only missing packages are installed; uses
+# sudo when not root.
 # Never wine32: this kernel runs no 32-bit programs, and with wine32 present
 # /usr/bin/wine picks a loader that fails with "Exec format error".
 set -euo pipefail
 
 packages=(
+    cmake ninja-build                      # the build itself
     g++-mingw-w64-x86-64-posix mingw-w64   # the cross compiler, binutils and headers
     wine64 wine                            # runs the tests: /usr/lib/wine/wine64
     googletest                             # GoogleTest sources, built for MinGW

@@ -13,10 +13,12 @@ mkdir -p "$out"
 for kind in "${kinds[@]}"; do
     case "$kind" in
         deb)
-            bash scripts/install-deps.sh --for=start
-            cmake --preset default
-            cmake --build --preset default --target Tarnwick tarnwick-cli
-            (cd build/default && cpack -G DEB -B "$out")
+            # The program alone (no tests to find or build), plus what CPack
+            # needs to compute the package's dependencies.
+            bash scripts/install-deps.sh --for=package
+            cmake --preset app
+            cmake --build --preset app --target Tarnwick tarnwick-cli
+            (cd build/app && cpack -G DEB -B "$out")
             ;;
         zip)
             if [ ! -f platform/win32/sources.cmake ]; then

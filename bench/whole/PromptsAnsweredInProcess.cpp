@@ -1,6 +1,6 @@
 // The benchmark's own answer function, in the program's process, in place of
-// the message box: this file defines the Qt backend's ShowMessageBox, so the
-// linker leaves the backend's own (qt/MessageBox.cpp) out of the archive. Open
+// the message box: this file defines the Qt backend's ShowMessageBox, linked
+// in place of the backend's own qt/MessageBox.cpp (bench/gui.cmake). Open
 // then runs exactly as in the program, but a prompt costs an ordinary call,
 // not a window: what remains is the work that Yes answers cause.
 #include "PromptRoute.h"

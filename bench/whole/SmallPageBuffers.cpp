@@ -1,5 +1,5 @@
-// For the probe that weighs the huge-page design: defines ByteBuffer's memory
-// functions, so that the linker leaves core/ByteBuffer.cpp out of the archive.
+// For the probe that weighs the huge-page design: ByteBuffer's memory
+// functions, linked in place of core/ByteBuffer.cpp (bench/gui.cmake).
 // A large block is still a mapping of its own and still not zero-filled, but
 // advised against huge pages: 4 KiB pages, whatever the system's setting.
 #include "ByteBuffer.h"

@@ -154,13 +154,16 @@ TEST_F(DesktopTest, InvalidOffsetLeavesTheFieldReadyForACorrection)
 
 TEST_F(DesktopTest, FileDialogsAreTitled)
 {
-    for (const char* name : {"Button1", "Button2"}) {
+    struct Case {
+        const char* button;
+        QString title;
+    };
+    for (const Case& c : {Case{"Button1", QStringLiteral("Open")}, Case{"Button2", QStringLiteral("Save As")}}) {
         ModalScript script;
         script.cancelDialog();
-        click(name, script);
-        ASSERT_EQ(script.dialogs().size(), 1u) << name;
-        const SeenDialog& seen = script.dialogs()[0];
-        EXPECT_EQ(seen.title, seen.saving ? QStringLiteral("Save As") : QStringLiteral("Open")) << name;
+        click(c.button, script);
+        ASSERT_EQ(script.dialogs().size(), 1u) << c.button;
+        EXPECT_EQ(script.dialogs()[0].title, c.title) << c.button;
     }
 }
 

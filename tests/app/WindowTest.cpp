@@ -116,42 +116,32 @@ TEST_F(WindowTest, OffsetFieldTakesAnyText)
     EXPECT_EQ(offsetField()->text(), QStringLiteral("0xyz $"));
 }
 
-TEST_F(WindowTest, ButtonsAreWiredToTheirHandlers)
+// Each button opens its own dialog (Open offers to open, Save to save), both
+// filtered to Lua files and offering the name last chosen in them.
+TEST_F(WindowTest, ButtonsOpenTheirDialogsFilteredAndRememberingTheLastName)
 {
-    // Each button opens its own dialog: Open offers to open, Save to save.
-    ModalScript openScript;
-    openScript.cancelDialog();
-    clickOpen(openScript);
-    ASSERT_EQ(openScript.dialogs().size(), 1u);
-    EXPECT_FALSE(openScript.dialogs()[0].saving);
-
-    ModalScript saveScript;
-    saveScript.cancelDialog();
-    clickSave(saveScript);
-    ASSERT_EQ(saveScript.dialogs().size(), 1u);
-    EXPECT_TRUE(saveScript.dialogs()[0].saving);
-}
-
-TEST_F(WindowTest, DialogsFilterLuaFilesAndRememberTheLastName)
-{
+    struct Case {
+        const char* button;
+        bool saving;
+    };
     const QString input = folder.write("first.lub", hexBytes("41 42"));
-    for (const char* name : {"Button1", "Button2"}) {
+    for (const Case& c : {Case{"Button1", false}, Case{"Button2", true}}) {
         ModalScript first;
         first.chooseFile(input);
-        click(name, first);
+        click(c.button, first);
         ModalScript second;
         second.cancelDialog();
-        click(name, second);
+        click(c.button, second);
 
-        ASSERT_EQ(second.dialogs().size(), 1u) << name;
+        ASSERT_EQ(second.dialogs().size(), 1u) << c.button;
         const SeenDialog& seen = second.dialogs()[0];
-        EXPECT_EQ(seen.nameFilters, QStringList{QStringLiteral("lua files (*.lub)")}) << name;
-        EXPECT_EQ(seen.selectedNameFilter, QStringLiteral("lua files (*.lub)")) << name;
-        EXPECT_EQ(seen.offeredFileName, QStringLiteral("first.lub")) << name;
-        EXPECT_TRUE(seen.defaultSuffix.isEmpty()) << name;
-        if (seen.saving) {
-            EXPECT_FALSE(seen.confirmsOverwrite) << "the save dialog asks before replacing";
-        }
+        EXPECT_EQ(seen.saving, c.saving) << c.button;
+        EXPECT_EQ(seen.nameFilters, QStringList{QStringLiteral("lua files (*.lub)")}) << c.button;
+        EXPECT_EQ(seen.selectedNameFilter, QStringLiteral("lua files (*.lub)")) << c.button;
+        EXPECT_EQ(seen.offeredFileName, QStringLiteral("first.lub")) << c.button;
+        EXPECT_TRUE(seen.defaultSuffix.isEmpty()) << c.button;
+        if (c.saving)
+            EXPECT_FALSE(seen.confirmsOverwrite) << "the save dialog asks before replacing a file";
     }
 }
 

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -101,21 +102,6 @@ TEST_P(ByteBufferSizes, GrowingKeepsTheBytes)
     EXPECT_EQ(buffer.back(), 0x5A);
 }
 
-// Resizing within the block writes nothing: a zero fill here would be a
-// whole pass over a large file's memory before the read overwrites it.
-TEST_P(ByteBufferSizes, ResizeDoesNotZeroFill)
-{
-    const std::size_t size = GetParam().size;
-    const Bytes expected = pattern(size, 13);
-    ByteBuffer buffer(expected.begin(), expected.end());
-    const std::uint8_t* block = buffer.data();
-    buffer.clear();
-    buffer.resize(size);
-    ASSERT_EQ(buffer.data(), block);
-    EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), expected.begin()))
-        << "resize overwrote the bytes already in the block";
-}
-
 #if defined(__linux__)
 TEST_P(ByteBufferSizes, LargeBlocksAreAlignedAndAdvisedForHugePages)
 {
@@ -149,6 +135,38 @@ TEST(ByteBuffer, LargeBlockIsGivenBackWhole)
             block = buffer.data();
         }
         EXPECT_TRUE(unmapped(block, c.size)) << c.name;
+    }
+}
+#endif
+
+#if defined(__linux__)
+// The pages of [address, address + size) that are in memory.
+std::size_t residentPages(const void* address, std::size_t size)
+{
+    const auto pageSize = std::size_t(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((size + pageSize - 1) / pageSize);
+    if (::mincore(const_cast<void*>(address), size, resident.data()) != 0)
+        return std::size_t(-1);
+    return std::size_t(std::count_if(resident.begin(), resident.end(),
+                                     [](unsigned char page) { return (page & 1) != 0; }));
+}
+
+// Growing and resizing write nothing: a zero fill would be a whole pass over a
+// large file's memory before the read overwrites it. A large block is a fresh
+// mapping, so a block no byte was written to has no page in memory.
+TEST(ByteBuffer, ResizeDoesNotZeroFill)
+{
+    for (const SizeCase& c : sizeCases) {
+        if (!isLarge(c.size))
+            continue; // a small block is on the heap, whose pages are in use anyway
+        ByteBuffer buffer;
+        buffer.resize(c.size);
+        EXPECT_EQ(residentPages(buffer.data(), c.size), 0u) << c.name << ": resize wrote to the block";
+        const std::uint8_t* block = buffer.data();
+        buffer.clear();
+        buffer.resize(c.size);
+        ASSERT_EQ(buffer.data(), block) << c.name;
+        EXPECT_EQ(residentPages(buffer.data(), c.size), 0u) << c.name << ": resize wrote to the block";
     }
 }
 #endif

@@ -18,7 +18,12 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAILED: $*" >&2; exit 1; }
+fail() {
+    echo "FAILED: $*" >&2
+    [ ! -s "$work/app.log" ] || { echo "the program said:"; grep -v dconf "$work/app.log"; } >&2
+    exit 1
+}
+source "$(dirname "$0")/x-driver.sh"
 command -v openbox >/dev/null || { echo "SKIPPED: openbox is not installed" >&2; exit 77; }
 
 exec 3<> "$work/display"
@@ -34,18 +39,9 @@ openbox >"$work/openbox.log" 2>&1 &
 openbox_pid=$!
 pids+=("$openbox_pid")
 for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
-sleep 1 # openbox announces itself before it manages new windows
 kill -0 "$openbox_pid" 2>/dev/null && xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window \
     || fail "openbox did not start: $(cat "$work/openbox.log")"
 
-wait_window() {
-    for _ in $(seq 300); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.05
-    done
-    fail "no window named '$1' appeared: $(grep -v dconf "$work/app.log" | grep .)"
-}
 # Left, right, top and bottom of the frame that openbox draws around $1.
 frame_of() {
     for _ in $(seq 100); do
@@ -67,10 +63,21 @@ framed_geometry() {
 }
 shot() {
     [ -n "${SCREENSHOTS:-}" ] || return 0
-    sleep 0.3
+    sleep 0.3 # pictures only: a window's painting has no end that X tells
     import -window root -crop "$(framed_geometry "$1")" +repage "$SCREENSHOTS/$2"
 }
-activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; sleep 0.2; }
+# Makes $1 the active window and waits until the window manager says it is.
+activate() {
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+    wait_active "$1"
+}
+wait_active() {
+    for _ in $(seq 200); do
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
+        sleep 0.05
+    done
+    fail "window $1 did not become active"
+}
 
 start() {
     "$@" >>"$work/app.log" 2>&1 &
@@ -90,7 +97,17 @@ start "$program"
 main=$(wait_window '^Tarnwick$')
 [ "$(frame_of "$main")" != "0 0 0 0" ] \
     || fail "openbox framed no window: $(kill -0 "$openbox_pid" 2>&1 || echo it ended) $(cat "$work/openbox.log")"
-sleep 0.5 # the frame is told after mapping, and the window fitted to it
+# The frame is told after mapping, and the window fitted to it: waits until
+# the window stands framed where designed (checked below whichever way it ends).
+for _ in $(seq 100); do
+    [ "$(framed_geometry "$main")" = "200x105+320+246" ] && break
+    sleep 0.05
+done
+# The desktop entry names the window's X class, so that docks group the two.
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$(dirname "$0")/../../app/resources/tarnwick.desktop")
+window_class=$(xprop -id "$main" WM_CLASS | sed 's/^.*, "\(.*\)"$/\1/')
+[ -n "$entry_class" ] && [ "$entry_class" = "$window_class" ] \
+    || fail "the entry's StartupWMClass is '$entry_class', the window's class '$window_class'"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 framed=$(framed_geometry "$main")
 echo "client ${WIDTH}x${HEIGHT}, framed $framed, frame $(frame_of "$main")"
@@ -130,20 +147,13 @@ dialog=$(wait_window '^Open$')
 activate "$dialog"
 xdotool type --delay 10 "$work/in.lub"
 xdotool key Return
-error=""
-for _ in $(seq 200); do
-    error=$(xdotool search --onlyvisible --name '^Tarnwick$' 2>/dev/null | grep -vx "$main" | tail -n1 || true)
-    [ -n "$error" ] && break
-    sleep 0.05
-done
-[ -n "$error" ] || fail "no error box for the offset 'x'"
+error=$(wait_window '^Tarnwick$' "$main") # the error box, titled as the application
 activate "$error"
 xdotool key Return         # OK
-for _ in $(seq 100); do xdotool search --onlyvisible --name '^Tarnwick$' | grep -qx "$error" || break; sleep 0.05; done
-sleep 0.3
+wait_gone '^Tarnwick$' "$main"
+wait_active "$main"        # keys typed from here reach the main window
 xdotool type 0             # replaces the selected 'x'
 xdotool key Tab Return     # Open again, from the offset field
-wait_window '^Open$' >/dev/null
 dialog=$(wait_window '^Open$')
 activate "$dialog"
 xdotool type --delay 10 "$work/in.lub"
@@ -193,7 +203,7 @@ xdotool key Return # Open has the focus
 dialog=$(wait_window '^Open$')
 activate "$dialog"
 xdotool key Escape
-for _ in $(seq 100); do xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || break; sleep 0.05; done
+wait_gone '^Open$'
 activate "$main"
 xdotool key Tab Return # Save
 wait_window '^Save As$' >/dev/null

@@ -27,7 +27,9 @@ trap cleanup EXIT
 gui_session_start || exit 1
 
 # Wine's message boxes log their text as they open: the script reads what each
-# box says there, since Wine shows successive boxes in one X window.
+# box says there. The text is logged while the box is made, before it is
+# shown, so each box's window is waited for as well; a prompt's window is
+# never the one of the prompt answered before it, which may still be shown.
 export WINEDEBUG=-all,+msgbox
 
 boxes_opened() { grep -c 'MSGBOX_OnInit' "$work/app.log" || true; }
@@ -75,7 +77,7 @@ point_at "$prompt"
 xdotool key Return            # Yes, the default
 text=$(wait_box_text 2)
 case "$text" in "Replace 0x0000000D : -2.50000000 "*) ;; *) fail "second prompt reads: $text" ;; esac
-prompt=$(wait_window '^Replace\?$')
+prompt=$(wait_window '^Replace\?$' "$prompt")
 point_at "$prompt"
 xdotool key Escape            # Cancel: the rest is copied as it is
 wait_gone '^Replace\?$'

@@ -39,8 +39,12 @@ point_at() {
 
 # Answers the file dialog named like $1: types the name $2 when given (else
 # takes the one offered), presses Enter and waits until the dialog is gone.
+# (The id is assigned first: a failed wait inside point_at's argument would
+# not stop the script.)
 answer_file_dialog() {
-    point_at "$(wait_window "$1")"
+    local dialog
+    dialog=$(wait_window "$1")
+    point_at "$dialog"
     [ $# -lt 2 ] || xdotool type --delay 10 "$2"
     xdotool key Return
     wait_gone "$1"

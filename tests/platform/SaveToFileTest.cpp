@@ -5,6 +5,7 @@
 #include "OtherUser.h"
 #include "QtPrinters.h"
 #include "SaveToFile.h"
+#include "ScopedFileSizeLimit.h"
 #include "TempFolder.h"
 #include "TMemoryStream.h"
 
@@ -494,37 +495,6 @@ TEST(SaveBytesToFile, FifoReaderLeavingKeepsOwnSignalHandling)
 
 // ---------------------------------------------------- a file size limit
 
-// Lowers the file size limit for the current process, with SIGXFSZ ignored,
-// so that writes beyond it fail with EFBIG; restores both when it goes.
-// Nothing may be printed to a file while it is in force.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ok_ = ::getrlimit(RLIMIT_FSIZE, &old_) == 0;
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        ok_ = ok_ && ::sigaction(SIGXFSZ, &ignore, &oldAction_) == 0;
-        rlimit low = old_;
-        low.rlim_cur = bytes;
-        ok_ = ok_ && ::setrlimit(RLIMIT_FSIZE, &low) == 0;
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        ::sigaction(SIGXFSZ, &oldAction_, nullptr);
-    }
-    [[nodiscard]] bool ok() const { return ok_; }
-
-private:
-    bool ok_ = false;
-    rlimit old_ {};
-    struct sigaction oldAction_ {};
-};
-
 struct LimitCase {
     const char* name;
     std::size_t limit;
@@ -561,7 +531,7 @@ TEST_P(SaveUnderFileSizeLimit, ShortWriteIsAnError)
     QString message;
     bool limited = false;
     {
-        FileSizeLimit limit(c.limit);
+        ScopedFileSizeLimit limit(c.limit);
         limited = limit.ok();
         if (limited)
             message = save(path, data);

@@ -137,11 +137,6 @@ TEST(StrToIntMessage, QuotesTheOriginalText)
             EXPECT_EQ(error.Message(), "'" + text + "' is not a valid integer value");
         }
     }
-    try {
-        (void)StrToInt(std::string("abc"));
-    } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), std::string("'abc' is not a valid integer value"));
-    }
 }
 
 bool isAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }

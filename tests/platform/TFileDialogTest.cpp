@@ -25,15 +25,15 @@ struct FilterCase {
 
 void PrintTo(const FilterCase& c, std::ostream* out) { *out << c.name; }
 
+// What the Qt dialog adds to the parsed filter (FileFilterTest): each entry
+// as "description (patterns)", the patterns apart by blanks.
 const FilterCase FilterCases[] = {
-    {"OneEntry", "lua files|*.lub", {QStringLiteral("lua files (*.lub)")}},
     {"TwoEntries", "lua files|*.lub|All files|*",
      {QStringLiteral("lua files (*.lub)"), QStringLiteral("All files (*)")}},
     {"SeveralPatterns", "compiled|*.lub;*.luc;*.out", {QStringLiteral("compiled (*.lub *.luc *.out)")}},
     {"PatternsInSecondEntry", "lua files|*.lub|any|*.a;*.b",
      {QStringLiteral("lua files (*.lub)"), QStringLiteral("any (*.a *.b)")}},
     {"Empty", "", {}},
-    {"DescriptionWithoutPattern", "lua files|*.lub|dangling", {QStringLiteral("lua files (*.lub)")}},
 };
 
 class NameFilters : public testing::TestWithParam<FilterCase> {};
