@@ -61,3 +61,32 @@ void SaveBatch::Commit()
         }
     }
 }
+
+void SaveBatch::CommitEach(const std::function<void(std::size_t, const Exception&)>& failed)
+{
+    std::vector<Pending> files = std::move(files_);
+    files_.clear();
+    std::vector<file_system::Temporary*> temporaries;
+    temporaries.reserve(files.size());
+    for (const Pending& pending : files)
+        temporaries.push_back(pending.file.get());
+    std::vector<bool> flushed(files.size(), true);
+    if (file_system::FlushAll(temporaries)) {
+        // Which ones: each by itself.
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (!files[i].file->Flush()) {
+                flushed[i] = false;
+                failed(i, writeErrorIn(files[i].path));
+            }
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!flushed[i])
+            continue;
+        switch (files[i].file->Replace()) {
+        case file_system::Temporary::Replaced::Done: break;
+        case file_system::Temporary::Replaced::Refused: failed(i, CannotCreateFile(files[i].path)); break;
+        case file_system::Temporary::Replaced::Failed: failed(i, writeErrorIn(files[i].path)); break;
+        }
+    }
+}

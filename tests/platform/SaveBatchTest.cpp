@@ -155,6 +155,33 @@ TEST(SaveBatch, FailedReplacementLeavesWholeFiles)
     EXPECT_EQ(batch.Size(), 0u);
 }
 
+// The same with CommitEach: the failure is told with its index and message,
+// and the files after it are put in place all the same.
+TEST(SaveBatch, CommitEachGoesOnPastAFailedReplacement)
+{
+    TempFolder folder;
+    const QStringList paths = oldFiles(folder, 3);
+    SaveBatch batch;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(add(batch, paths[i], newBytes(i)), "");
+    ASSERT_TRUE(QFile::remove(paths[1]));
+    ASSERT_TRUE(QDir().mkdir(paths[1]));
+    folder.write(name(1) + QStringLiteral("/inner"), {1});
+
+    std::vector<std::pair<std::size_t, std::string>> failures;
+    batch.CommitEach([&](std::size_t index, const Exception& error) {
+        failures.emplace_back(index, error.Message());
+    });
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].first, 1u);
+    EXPECT_EQ(failures[0].second, "Stream write error in file " + paths[1].toStdString());
+    EXPECT_TRUE(folder.read(name(0)) == newBytes(0));
+    EXPECT_TRUE(QFileInfo(paths[1]).isDir());
+    EXPECT_TRUE(folder.read(name(2)) == newBytes(2));
+    EXPECT_EQ(folder.entries(), names(3)) << "temporary files left behind";
+    EXPECT_EQ(batch.Size(), 0u);
+}
+
 // The program killed at any moment of a commit: each target holds its old
 // bytes or its new ones, whole.
 TEST(SaveBatch, KilledDuringCommitLeavesOnlyWholeFiles)
