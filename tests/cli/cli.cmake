@@ -39,21 +39,14 @@ if(NOT CMAKE_CROSSCOMPILING)
     add_test(NAME cli.BigEndianPlanWithFixHeader
         COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/cli_table.py
                 --work ${work}/big-endian-plans --big-endian-plans --cli ${cli})
-    # Faults of the program as it is: these fail until it is fixed, so they
-    # are registered only with -DTARNWICK_CLI_KNOWN_FAULTS=ON, and by default
-    # once it is.
-    option(TARNWICK_CLI_KNOWN_FAULTS "Register the tests of tarnwick-cli's known faults" OFF)
-    if(TARNWICK_CLI_KNOWN_FAULTS)
-        # A run stopped by SIGINT (Ctrl+C) or SIGTERM while it writes leaves the
-        # save's partial temporary file in the output folder.
-        add_test(NAME cli.InterruptedRunLeavesOnlyWholeFiles
-            COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/interrupted_run.py
-                    --work ${work}/interrupted --cli ${cli})
-        set_tests_properties(cli.InterruptedRunLeavesOnlyWholeFiles
-                             PROPERTIES LABELS cli TIMEOUT 300)
-    endif()
+    # A run stopped by SIGINT (Ctrl+C) or SIGTERM while it writes leaves only
+    # whole files: no temporary file beside the target.
+    add_test(NAME cli.InterruptedRunLeavesOnlyWholeFiles
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/interrupted_run.py
+                --work ${work}/interrupted --cli ${cli})
     set_tests_properties(cli.Table cli.RealChunks.DebianLibraries cli.RealChunks.OwnScripts
-                         cli.AskOnTerminal cli.ManPage cli.BigEndianPlanWithFixHeader PROPERTIES LABELS cli TIMEOUT 300)
+                         cli.AskOnTerminal cli.ManPage cli.BigEndianPlanWithFixHeader
+                         cli.InterruptedRunLeavesOnlyWholeFiles PROPERTIES LABELS cli TIMEOUT 300)
 endif()
 
 if(WIN32)
