@@ -89,5 +89,18 @@ private:
     std::size_t offset_ = 0;
 };
 
-// Writes `value` as `width` bytes in the given byte order.
-void PutUnsigned(std::uint8_t* out, std::uint64_t value, std::size_t width, bool littleEndian);
+// Writes `value` as `width` bytes (1..8) in the given byte order.
+inline void PutUnsigned(std::uint8_t* out, std::uint64_t value, std::size_t width,
+                        bool littleEndian) noexcept
+{
+    if (width == 8) {
+        if (littleEndian != (std::endian::native == std::endian::little))
+            value = __builtin_bswap64(value);
+        std::memcpy(out, &value, 8);
+        return;
+    }
+    for (std::size_t k = 0; k < width; ++k) {
+        const std::size_t at = littleEndian ? k : width - 1 - k;
+        out[at] = static_cast<std::uint8_t>(value >> (8 * k));
+    }
+}

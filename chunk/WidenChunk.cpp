@@ -53,7 +53,10 @@ public:
     void Number(std::size_t tag) override
     {
         const std::size_t copied = tag + 1 - from_;
-        std::memcpy(out_, chunk_ + from_, copied);
+        if (copied == 1) // constants one after another: only the type byte
+            *out_ = chunk_[from_];
+        else
+            std::memcpy(out_, chunk_ + from_, copied);
         out_ += copied;
         const std::uint32_t single = std::uint32_t(LoadUnsigned(chunk_ + tag + 1, 4, littleEndian_));
         PutUnsigned(out_, WidenSingleBits(single), 8, littleEndian_);

@@ -53,13 +53,16 @@ void SaveBatch::Commit()
         temporaries.push_back(pending.file.get());
     if (const auto failed = file_system::FlushAll(temporaries))
         throw writeErrorIn(files[*failed].path);
-    for (Pending& pending : files) {
-        switch (pending.file->Replace()) {
-        case file_system::Temporary::Replaced::Done: break;
-        case file_system::Temporary::Replaced::Refused: throw CannotCreateFile(pending.path);
-        case file_system::Temporary::Replaced::Failed: throw writeErrorIn(pending.path);
-        }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const file_system::Temporary::Replaced replaced = files[i].file->Replace(false);
+        if (replaced == file_system::Temporary::Replaced::Done)
+            continue;
+        file_system::FlushFolders(std::span(temporaries).first(i));
+        if (replaced == file_system::Temporary::Replaced::Refused)
+            throw CannotCreateFile(files[i].path);
+        throw writeErrorIn(files[i].path);
     }
+    file_system::FlushFolders(temporaries);
 }
 
 void SaveBatch::CommitEach(const std::function<void(std::size_t, const Exception&)>& failed)
@@ -80,13 +83,17 @@ void SaveBatch::CommitEach(const std::function<void(std::size_t, const Exception
             }
         }
     }
+    std::vector<file_system::Temporary*> replaced;
+    replaced.reserve(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (!flushed[i])
             continue;
-        switch (files[i].file->Replace()) {
-        case file_system::Temporary::Replaced::Done: break;
+        switch (files[i].file->Replace(false)) {
+        case file_system::Temporary::Replaced::Done: replaced.push_back(files[i].file.get()); break;
         case file_system::Temporary::Replaced::Refused: failed(i, CannotCreateFile(files[i].path)); break;
         case file_system::Temporary::Replaced::Failed: failed(i, writeErrorIn(files[i].path)); break;
         }
     }
+    // Each folder's new entries on disk at once, not one flush per file.
+    file_system::FlushFolders(replaced);
 }

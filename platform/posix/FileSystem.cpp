@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <set>
 #include <pthread.h>
 #include <string>
 #include <sys/stat.h>
@@ -243,7 +244,9 @@ public:
 
     std::uint64_t Volume() const override { return volume_; }
 
-    Replaced Replace() override
+    [[nodiscard]] const std::string& Target() const { return target_; }
+
+    Replaced Replace(bool flushFolder) override
     {
         // Between its name and the rename a stop by the user waits, so that
         // an unnamed file is never left under its temporary name.
@@ -254,7 +257,8 @@ public:
         if (closeFailed_ || ::rename(path_.c_str(), target_.c_str()) != 0)
             return Replaced::Failed;
         replaced_ = true;
-        syncFolderOf(target_);
+        if (flushFolder)
+            syncFolderOf(target_);
         return Replaced::Done;
     }
 
@@ -489,6 +493,16 @@ std::optional<std::size_t> FlushAll(std::span<Temporary* const> files)
                 return i;
     }
     return std::nullopt;
+}
+
+void FlushFolders(std::span<Temporary* const> files)
+{
+    std::set<std::string> folders;
+    for (Temporary* file : files) {
+        const std::string& target = static_cast<TemporaryFile*>(file)->Target();
+        if (folders.insert(folderOf(target)).second)
+            syncFolderOf(target);
+    }
 }
 
 std::unique_ptr<Input> OpenForReading(const std::string& path)
