@@ -11,10 +11,10 @@ constexpr std::uint8_t TypeNil = 0, TypeBoolean = 1, TypeNumber = 3, TypeString 
 
 class FunctionReader {
 public:
-    FunctionReader(std::span<const std::uint8_t> bytes, ChunkLayout& layout,
-                   std::uint8_t numberSize, std::size_t singleAt)
-        : reader_(bytes, layout.header.littleEndian), layout_(layout), header_(layout.header),
-          numberSize_(numberSize), singleAt_(singleAt)
+    FunctionReader(std::span<const std::uint8_t> bytes, ChunkCounts& counts,
+                   NumberVisitor& visitor, std::uint8_t numberSize, std::size_t singleAt)
+        : reader_(bytes, counts.header.littleEndian), counts_(counts), header_(counts.header),
+          visitor_(visitor), numberSize_(numberSize), singleAt_(singleAt)
     {
         reader_.Skip(header_.length, "header");
     }
@@ -33,7 +33,7 @@ private:
         if (depth > MaxFunctionNesting)
             throw ChunkError(reader_.Offset(), "functions nested deeper than " +
                                                    std::to_string(MaxFunctionNesting) + " levels");
-        ++layout_.functions;
+        ++counts_.functions;
         if (header_.version == 0x51)
             Function51(depth);
         else
@@ -111,7 +111,8 @@ private:
                 break;
             case TypeNumber:
                 reader_.Skip(at == singleAt_ ? 4 : numberSize_, "number constant");
-                layout_.numberTags.push_back(at);
+                ++counts_.numberConstants;
+                visitor_.Number(at);
                 break;
             case TypeString:
                 String("string constant length");
@@ -147,32 +148,62 @@ private:
     }
 
     ByteReader reader_;
-    ChunkLayout& layout_;
+    ChunkCounts& counts_;
     const ChunkHeader& header_;
+    NumberVisitor& visitor_;
     std::uint8_t numberSize_;
     std::size_t singleAt_;
+};
+
+class NoVisitor final : public NumberVisitor {
+public:
+    void Number(std::size_t) override {}
+};
+
+class TagList final : public NumberVisitor {
+public:
+    explicit TagList(std::vector<std::size_t>& tags) : tags_(tags) {}
+    void Number(std::size_t tag) override { tags_.push_back(tag); }
+
+private:
+    std::vector<std::size_t>& tags_;
 };
 
 } // namespace
 
 ChunkWalk WalkChunk(std::span<const std::uint8_t> bytes, std::uint8_t numberSize,
-                    std::size_t singleAt)
+                    NumberVisitor& visitor, std::size_t singleAt)
 {
     ChunkWalk walk;
     try {
-        walk.layout.header = ReadChunkHeader(bytes);
-        FunctionReader(bytes, walk.layout, numberSize, singleAt).MainFunction();
+        walk.counts.header = ReadChunkHeader(bytes);
+        FunctionReader(bytes, walk.counts, visitor, numberSize, singleAt).MainFunction();
     } catch (const ChunkError& error) {
         walk.error = error;
     }
     return walk;
 }
 
+ChunkCounts VisitChunk(std::span<const std::uint8_t> bytes, NumberVisitor& visitor)
+{
+    ChunkCounts counts;
+    counts.header = ReadChunkHeader(bytes);
+    FunctionReader(bytes, counts, visitor, counts.header.numberSize, NoOffset).MainFunction();
+    return counts;
+}
+
+ChunkCounts CountChunk(std::span<const std::uint8_t> bytes)
+{
+    NoVisitor none;
+    return VisitChunk(bytes, none);
+}
+
 ChunkLayout ReadChunk(std::span<const std::uint8_t> bytes)
 {
-    const ChunkHeader header = ReadChunkHeader(bytes);
-    ChunkWalk walk = WalkChunk(bytes, header.numberSize);
-    if (walk.error)
-        throw *walk.error;
-    return std::move(walk.layout);
+    ChunkLayout layout;
+    TagList tags(layout.numberTags);
+    const ChunkCounts counts = VisitChunk(bytes, tags);
+    layout.header = counts.header;
+    layout.functions = counts.functions;
+    return layout;
 }

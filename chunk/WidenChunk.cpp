@@ -33,27 +33,93 @@ std::size_t writeWideHeader(std::span<const std::uint8_t> chunk, const ChunkHead
     return header.testNumberOffset + 8;
 }
 
-// The single at `tag` + 1 in the chunk's byte order.
+// The single at `tag` + 1 in the chunk's byte order; the walk has checked
+// that its bytes are there.
 std::uint32_t singleAt(std::span<const std::uint8_t> chunk, std::size_t tag, bool littleEndian)
 {
-    ByteReader reader(chunk, littleEndian);
-    reader.Skip(tag + 1, "number constant");
-    return std::uint32_t(reader.Unsigned(4, "number constant"));
+    return std::uint32_t(LoadUnsigned(chunk.data() + tag + 1, 4, littleEndian));
 }
+
+// Writes the widened chunk while the walk reads it: the bytes up to and with
+// each constant's type byte copied, its single replaced by the double.
+class WideningWriter final : public NumberVisitor {
+public:
+    WideningWriter(std::span<const std::uint8_t> chunk, std::size_t from, std::uint8_t* out,
+                   bool littleEndian)
+        : chunk_(chunk.data()), from_(from), out_(out), littleEndian_(littleEndian)
+    {
+    }
+
+    void Number(std::size_t tag) override
+    {
+        const std::size_t copied = tag + 1 - from_;
+        if (copied == 1) // constants one after another: only the type byte
+            *out_ = chunk_[from_];
+        else
+            std::memcpy(out_, chunk_ + from_, copied);
+        out_ += copied;
+        const std::uint32_t single = std::uint32_t(LoadUnsigned(chunk_ + tag + 1, 4, littleEndian_));
+        PutUnsigned(out_, WidenSingleBits(single), 8, littleEndian_);
+        out_ += 8;
+        from_ = tag + 5;
+    }
+
+    // Copies the rest after the last constant; returns the end of what was written.
+    std::uint8_t* Finish(std::size_t size)
+    {
+        std::memcpy(out_, chunk_ + from_, size - from_);
+        return out_ + (size - from_);
+    }
+
+private:
+    const std::uint8_t* chunk_;
+    std::size_t from_;
+    std::uint8_t* out_;
+    bool littleEndian_;
+};
+
+// Keeps the first constant and the last few the walk read.
+class RecentTags final : public NumberVisitor {
+public:
+    static constexpr std::size_t Kept = 64;
+
+    void Number(std::size_t tag) override
+    {
+        if (count_ == 0)
+            first_ = tag;
+        last_[count_ % Kept] = tag;
+        ++count_;
+    }
+
+    [[nodiscard]] std::size_t Count() const { return count_; }
+    [[nodiscard]] std::size_t First() const { return first_; }
+    // The k-th from the last (0: the last), k < min(Count(), Kept).
+    [[nodiscard]] std::size_t FromLast(std::size_t k) const { return last_[(count_ - 1 - k) % Kept]; }
+
+private:
+    std::size_t count_ = 0;
+    std::size_t first_ = NoOffset;
+    std::size_t last_[Kept] {};
+};
+
+class NoVisitor final : public NumberVisitor {
+public:
+    void Number(std::size_t) override {}
+};
 
 // The walk with 8-byte numbers goes wrong at the first constant left a single
 // and stops soon after. Of the constants it read, the one that, read as a
 // single instead, takes the walk further is that constant; tried from the
 // last one back, as it is among the last few. NoOffset when none of the last
-// MaxTrials does (each trial is a whole walk).
-std::size_t firstSingle(std::span<const std::uint8_t> chunk, const ChunkWalk& wide)
+// RecentTags::Kept does (each trial is a whole walk).
+std::size_t firstSingle(std::span<const std::uint8_t> chunk, const ChunkWalk& wide,
+                        const RecentTags& tags)
 {
-    constexpr std::size_t MaxTrials = 64;
     const std::size_t stopped = wide.error->Offset();
-    const std::vector<std::size_t>& tags = wide.layout.numberTags;
-    for (std::size_t k = 0; k < tags.size() && k < MaxTrials; ++k) {
-        const std::size_t tag = tags[tags.size() - 1 - k];
-        const ChunkWalk trial = WalkChunk(chunk, 8, tag);
+    for (std::size_t k = 0; k < tags.Count() && k < RecentTags::Kept; ++k) {
+        const std::size_t tag = tags.FromLast(k);
+        NoVisitor none;
+        const ChunkWalk trial = WalkChunk(chunk, 8, none, tag);
         if (!trial.error || trial.error->Offset() > stopped)
             return tag;
     }
@@ -76,46 +142,41 @@ ConvertedChunk WidenChunk(std::span<const std::uint8_t> chunk)
     requireFloatingPoint(header);
     if (header.numberSize != 4)
         throw ChunkError(header.numberSizeOffset, "numbers are already 8 bytes");
-    const ChunkLayout layout = ReadChunk(chunk);
 
-    const std::size_t tags = layout.numberTags.size();
-    const std::size_t growth = 4 * tags + (header.version == 0x50 ? 4 : 0);
-    ConvertedChunk result{ByteBuffer(chunk.size() + growth), tags};
-    std::uint8_t* out = result.bytes.data();
-    out += writeWideHeader(chunk, header, out);
-    std::size_t from = header.length;
-    for (std::size_t tag : layout.numberTags) {
-        std::memcpy(out, chunk.data() + from, tag + 1 - from);
-        out += tag + 1 - from;
-        const std::uint32_t single = singleAt(chunk, tag, header.littleEndian);
-        PutUnsigned(out, WidenSingleBits(single), 8, header.littleEndian);
-        out += 8;
-        from = tag + 5;
-    }
-    std::memcpy(out, chunk.data() + from, chunk.size() - from);
-    return result;
+    // One pass: the output is written as the chunk is read, into room for the
+    // most constants the rest could hold (5 bytes each), then cut to size.
+    // Room never written is never touched (a large buffer is mapped memory).
+    const std::size_t mostConstants = (chunk.size() - header.length) / 5;
+    ByteBuffer out(chunk.size() + 4 * mostConstants + (header.version == 0x50 ? 4 : 0));
+    const std::size_t headerBytes = writeWideHeader(chunk, header, out.data());
+    WideningWriter writer(chunk, header.length, out.data() + headerBytes, header.littleEndian);
+    const ChunkCounts counts = VisitChunk(chunk, writer);
+    out.resize(std::size_t(writer.Finish(chunk.size()) - out.data()));
+    return {std::move(out), counts.numberConstants};
 }
 
 ConvertedChunk FixChunkHeader(std::span<const std::uint8_t> chunk)
 {
     const ChunkHeader header = ReadChunkHeader(chunk);
     requireFloatingPoint(header);
-    const ChunkWalk wide = WalkChunk(chunk, 8);
+    RecentTags read;
+    const ChunkWalk wide = WalkChunk(chunk, 8, read);
     if (wide.error) {
         // Never converted at all: every constant still reads as a single.
         if (header.numberSize == 4) {
-            const ChunkWalk narrow = WalkChunk(chunk, 4);
-            if (!narrow.error && !narrow.layout.numberTags.empty())
-                refuseSingle(chunk, header, narrow.layout.numberTags.front());
+            RecentTags narrowTags;
+            const ChunkWalk narrow = WalkChunk(chunk, 4, narrowTags);
+            if (!narrow.error && narrowTags.Count() != 0)
+                refuseSingle(chunk, header, narrowTags.First());
         }
-        const std::size_t single = firstSingle(chunk, wide);
+        const std::size_t single = firstSingle(chunk, wide, read);
         if (single != NoOffset)
             refuseSingle(chunk, header, single);
         throw ChunkError(wide.error->Offset(),
                          "does not read with 8-byte numbers: " + wide.error->Reason());
     }
 
-    const std::size_t tags = wide.layout.numberTags.size();
+    const std::size_t tags = wide.counts.numberConstants;
     const std::size_t growth = header.version == 0x50 ? 8 - std::size_t{header.numberSize} : 0;
     ConvertedChunk result{ByteBuffer(chunk.size() + growth), tags};
     std::uint8_t* out = result.bytes.data();

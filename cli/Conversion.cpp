@@ -1,6 +1,7 @@
 #include "Conversion.h"
 
 #include "ChunkError.h"
+#include "ChunkHeader.h"
 #include "Console.h"
 #include "HexOffset.h"
 #include "PlanFile.h"
@@ -15,10 +16,30 @@
 
 namespace {
 
+// The window's scan reads and writes numbers little-endian: on a big-endian
+// chunk what it writes is not the chunk's numbers, and --fix-header would
+// label them 8-byte ones. Refused before any prompt; a chunk whose header
+// does not read is left to the scan, as in the window.
+void refuseBigEndianHeaderFix(std::span<const std::uint8_t> input)
+{
+    ChunkHeader header;
+    try {
+        header = ReadChunkHeader(input);
+    } catch (const ChunkError&) {
+        return;
+    }
+    if (!header.littleEndian)
+        throw ChunkError(header.version == 0x51 ? 6 : 5,
+                         "--fix-header refused: the chunk is big-endian and the window's scan "
+                         "writes little-endian numbers; convert it with --answers auto");
+}
+
 // The window's scan over `input` with `ask`; counts the Yes answers.
 ConvertedChunk scan(ByteBuffer&& input, const Options& options, const AskFunction& ask,
                     const std::string& separator)
 {
+    if (options.fixHeader)
+        refuseBigEndianHeaderFix(input);
     std::size_t widened = 0;
     const AskFunction counting = [&](const std::string& prompt) {
         const TPromptAnswer answer = ask(prompt);

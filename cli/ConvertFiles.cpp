@@ -17,9 +17,9 @@
 
 namespace {
 
-// Converts one file; returns the reason it failed, or an empty string.
+// Converts one file into `batch`; returns the reason it failed, or an empty string.
 std::string convertOne(const Options& options, const Converter& convert, const Job& job,
-                       std::size_t& constants, std::uint64_t& bytesRead, bool suggestAsk)
+                       OutputBatch& batch, std::uint64_t& bytesRead, bool suggestAsk)
 {
     try {
         if (!options.inPlace && SameFile(job.input, job.output))
@@ -27,8 +27,7 @@ std::string convertOne(const Options& options, const Converter& convert, const J
         ByteBuffer input = ReadWholeFile(job.input);
         bytesRead += input.size();
         const ConvertedChunk result = convert(std::move(input), job.input);
-        SaveOutput(job.output, result.bytes);
-        constants = result.numberConstants;
+        batch.Add(job.input, job.output, result.bytes, result.numberConstants);
         return {};
     } catch (const ChunkError& error) {
         return "offset " + HexOffset(error.Offset()) + ": " + error.Reason() +
@@ -52,6 +51,9 @@ int ConvertFiles(const Options& options, const Converter& convert, bool suggestA
     const std::vector<Job> jobs = CollectJobs(options, report);
     std::set<std::string> outputs;
     std::uint64_t bytesRead = 0;
+    // Files answered on the terminal are each put in place at once: a user
+    // who stops the run keeps what was answered.
+    OutputBatch batch(report, options.answers == AnswerMode::Ask ? 1 : BatchFiles, BatchBytes);
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const Job& job = jobs[i];
         report.Progress(i, jobs.size(), bytesRead, job.input);
@@ -61,14 +63,11 @@ int ConvertFiles(const Options& options, const Converter& convert, bool suggestA
                                          " is also the output of an earlier input of this run");
             continue;
         }
-        std::size_t constants = 0;
-        const std::string failure =
-            convertOne(options, convert, job, constants, bytesRead, suggestAsk);
-        if (failure.empty())
-            report.Converted(constants);
-        else
+        const std::string failure = convertOne(options, convert, job, batch, bytesRead, suggestAsk);
+        if (!failure.empty())
             report.Failed(job.input, failure);
     }
+    batch.Commit();
     report.Summary();
     return report.ExitStatus();
 }

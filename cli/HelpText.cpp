@@ -31,6 +31,7 @@ Options of widen:
   --offset N                ask only about bytes 3 after offset N (decimal, or
                             hex as $1F, x1F or 0x1F); with ask, a plan, and plan
   --fix-header              with ask or a plan, set the header to 8-byte numbers
+                            (little-endian chunks only)
   --in-place                allow an output to replace its own input (without
                             -o or -d: convert each input in place)
   -q, --quiet               no progress, no summary, no list of skipped files

@@ -10,7 +10,7 @@
 
 namespace {
 
-void printInfo(const std::string& file, const ChunkLayout& layout)
+void printInfo(const std::string& file, const ChunkCounts& layout)
 {
     const ChunkHeader& h = layout.header;
     std::printf("%s: Lua %s, %s-endian, int %u, size_t %u, instruction %u, number %u (%s)\n",
@@ -18,7 +18,7 @@ void printInfo(const std::string& file, const ChunkLayout& layout)
                 unsigned{h.intSize}, unsigned{h.sizeTSize}, unsigned{h.instructionSize},
                 unsigned{h.numberSize}, h.integralNumbers ? "integer" : "floating-point");
     std::printf("%s: %zu functions, %zu number constants\n", file.c_str(), layout.functions,
-                layout.numberTags.size());
+                layout.numberConstants);
 }
 
 } // namespace
@@ -28,7 +28,7 @@ int RunInfo(const Options& options)
     int status = 0;
     for (const std::string& file : options.inputs) {
         try {
-            printInfo(file, ReadChunk(ReadWholeFile(file)));
+            printInfo(file, CountChunk(ReadWholeFile(file)));
         } catch (const ChunkError& error) {
             PrintError(file, "offset " + HexOffset(error.Offset()) + ": " + error.Reason());
             status = 1;

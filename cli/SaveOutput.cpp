@@ -2,18 +2,57 @@
 
 #include "Exception.h"
 #include "Paths.h"
-#include "SaveToFile.h"
 
+#include <filesystem>
 #include <system_error>
 
-void SaveOutput(const std::string& path, std::span<const std::uint8_t> bytes)
+namespace {
+
+void createFolderOf(const std::string& path)
 {
     const std::filesystem::path folder = PathFromUtf8(path).parent_path();
-    if (!folder.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        if (error)
-            throw Exception("Cannot create folder " + Utf8FromPath(folder) + ": " + error.message());
+    if (folder.empty())
+        return;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw Exception("Cannot create folder " + Utf8FromPath(folder) + ": " + error.message());
+}
+
+} // namespace
+
+OutputBatch::OutputBatch(Report& report, std::size_t maxFiles, std::uint64_t maxBytes)
+    : report_(report), maxFiles_(maxFiles == 0 ? 1 : maxFiles), maxBytes_(maxBytes)
+{
+}
+
+void OutputBatch::Add(const std::string& input, const std::string& output,
+                      std::span<const std::uint8_t> bytes, std::size_t constants)
+{
+    createFolderOf(output);
+    const std::size_t before = batch_.Size();
+    batch_.Add(output, bytes);
+    if (batch_.Size() == before) {
+        // A device or pipe, written in place: nothing left to commit.
+        report_.Converted(constants);
+        return;
     }
-    SaveBytesToFile(path, bytes);
+    added_.push_back({input, constants});
+    bytes_ += bytes.size();
+    if (added_.size() >= maxFiles_ || bytes_ >= maxBytes_)
+        Commit();
+}
+
+void OutputBatch::Commit()
+{
+    std::vector<bool> failed(added_.size(), false);
+    batch_.CommitEach([&](std::size_t index, const Exception& error) {
+        failed[index] = true;
+        report_.Failed(added_[index].input, error.Message());
+    });
+    for (std::size_t i = 0; i < added_.size(); ++i)
+        if (!failed[i])
+            report_.Converted(added_[i].constants);
+    added_.clear();
+    bytes_ = 0;
 }

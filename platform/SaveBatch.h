@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Exception.h"
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -39,6 +42,12 @@ public:
     // the ones after it old. Either way the Exception names the file:
     // "Stream write error in file <path>" or "Cannot create file <path>".
     void Commit();
+
+    // As Commit, but a file that cannot be flushed or put in place does not
+    // hold back the others: `failed` is told its index (in the order added)
+    // and the Exception Commit would throw for it; it keeps its old bytes,
+    // and every other file is put in place.
+    void CommitEach(const std::function<void(std::size_t index, const Exception& error)>& failed);
 
     // The number of files added and not yet committed.
     [[nodiscard]] std::size_t Size() const { return files_.size(); }

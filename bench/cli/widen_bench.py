@@ -50,7 +50,10 @@ def small_tree(folder, min_files):
     chunks = []
     for source in sources:
         compiled = subprocess.run(["luac5.1", "-o", "-", source], capture_output=True, check=True).stdout
-        chunks.append((os.path.basename(source)[:-4], narrow_chunk(compiled, source).single))
+        # Named by the path below the library folder: two packages may both
+        # have an init.lua, and the tree must hold as many files as it says.
+        name = source[len("/usr/share/lua/5.1/"):-4].replace("/", "-")
+        chunks.append((name, narrow_chunk(compiled, source).single))
     copies = -(-min_files // len(chunks))
     for copy in range(copies):
         sub = os.path.join(folder, f"game{copy:02d}", "scripts")

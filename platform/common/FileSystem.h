@@ -46,8 +46,10 @@ public:
         Refused, // the target cannot give up its name (held open, access denied)
         Failed,  // the step itself failed
     };
-    // Closes the file and puts it in the target's place in one step.
-    [[nodiscard]] virtual Replaced Replace() = 0;
+    // Closes the file and puts it in the target's place in one step. With
+    // `flushFolder`, the folder's new entry is on disk too; without, that is
+    // left to FlushFolders, which does it once for many files.
+    [[nodiscard]] virtual Replaced Replace(bool flushFolder) = 0;
 };
 
 // What a save finds at its path.
@@ -72,6 +74,10 @@ public:
 // Puts every byte written to `files` on disk with as few calls as the system
 // allows. Returns the index of a file that could not be flushed, or nothing.
 [[nodiscard]] std::optional<std::size_t> FlushAll(std::span<Temporary* const> files);
+
+// Puts on disk the folder entries that Replace(false) made for `files`: each
+// folder once, where the system needs it.
+void FlushFolders(std::span<Temporary* const> files);
 
 // A regular file open for reading, with the size it had when opened.
 class Input : public ByteSource {

@@ -53,11 +53,47 @@ void SaveBatch::Commit()
         temporaries.push_back(pending.file.get());
     if (const auto failed = file_system::FlushAll(temporaries))
         throw writeErrorIn(files[*failed].path);
-    for (Pending& pending : files) {
-        switch (pending.file->Replace()) {
-        case file_system::Temporary::Replaced::Done: break;
-        case file_system::Temporary::Replaced::Refused: throw CannotCreateFile(pending.path);
-        case file_system::Temporary::Replaced::Failed: throw writeErrorIn(pending.path);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const file_system::Temporary::Replaced replaced = files[i].file->Replace(false);
+        if (replaced == file_system::Temporary::Replaced::Done)
+            continue;
+        file_system::FlushFolders(std::span(temporaries).first(i));
+        if (replaced == file_system::Temporary::Replaced::Refused)
+            throw CannotCreateFile(files[i].path);
+        throw writeErrorIn(files[i].path);
+    }
+    file_system::FlushFolders(temporaries);
+}
+
+void SaveBatch::CommitEach(const std::function<void(std::size_t, const Exception&)>& failed)
+{
+    std::vector<Pending> files = std::move(files_);
+    files_.clear();
+    std::vector<file_system::Temporary*> temporaries;
+    temporaries.reserve(files.size());
+    for (const Pending& pending : files)
+        temporaries.push_back(pending.file.get());
+    std::vector<bool> flushed(files.size(), true);
+    if (file_system::FlushAll(temporaries)) {
+        // Which ones: each by itself.
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (!files[i].file->Flush()) {
+                flushed[i] = false;
+                failed(i, writeErrorIn(files[i].path));
+            }
         }
     }
+    std::vector<file_system::Temporary*> replaced;
+    replaced.reserve(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!flushed[i])
+            continue;
+        switch (files[i].file->Replace(false)) {
+        case file_system::Temporary::Replaced::Done: replaced.push_back(files[i].file.get()); break;
+        case file_system::Temporary::Replaced::Refused: failed(i, CannotCreateFile(files[i].path)); break;
+        case file_system::Temporary::Replaced::Failed: failed(i, writeErrorIn(files[i].path)); break;
+        }
+    }
+    // Each folder's new entries on disk at once, not one flush per file.
+    file_system::FlushFolders(replaced);
 }

@@ -35,7 +35,7 @@ void SaveBytesToFile(const std::string& path, std::span<const std::uint8_t> byte
         throw CannotCreateFile(path);
     if (!file_system::WriteAll(*file, bytes) || !file->Flush())
         throw StreamWriteError();
-    switch (file->Replace()) {
+    switch (file->Replace(true)) {
     case file_system::Temporary::Replaced::Done: return;
     case file_system::Temporary::Replaced::Refused: throw CannotCreateFile(path);
     case file_system::Temporary::Replaced::Failed: throw StreamWriteError();

@@ -10,6 +10,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <map>
+#include <mutex>
+#include <set>
 #include <pthread.h>
 #include <string>
 #include <sys/stat.h>
@@ -114,10 +116,80 @@ void syncFolderOf(const std::string& target)
     }
 }
 
+// Holds off SIGINT, SIGTERM, SIGHUP and SIGQUIT for the few calls of its
+// life (when `hold`); one that comes meanwhile is delivered after.
+class HeldStopSignals {
+public:
+    explicit HeldStopSignals(bool hold)
+    {
+        if (!hold)
+            return;
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            sigaddset(&stops, signal);
+        held_ = ::pthread_sigmask(SIG_BLOCK, &stops, &old_) == 0;
+    }
+    HeldStopSignals(const HeldStopSignals&) = delete;
+    HeldStopSignals& operator=(const HeldStopSignals&) = delete;
+    ~HeldStopSignals()
+    {
+        if (held_)
+            ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+
+private:
+    sigset_t old_ {};
+    bool held_ = false;
+};
+
+// How a file created unnamed (O_TMPFILE) is given a name in its folder.
+enum class LinkBy {
+    Nothing,   // the file system or the process cannot: temporary files are named
+    EmptyPath, // linkat(fd, "", AT_EMPTY_PATH): needs CAP_DAC_READ_SEARCH before Linux 6.10
+    ProcFd,    // linkat("/proc/self/fd/N", AT_SYMLINK_FOLLOW)
+};
+
+// Gives the unnamed file `fd` the name `path`; false when that fails.
+bool linkUnnamed(int fd, LinkBy by, const std::string& path)
+{
+#ifdef O_TMPFILE
+    if (by == LinkBy::EmptyPath)
+        return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+    if (by == LinkBy::ProcFd) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+#else
+    (void)fd;
+    (void)by;
+    (void)path;
+#endif
+    return false;
+}
+
+// An unnamed file in `folder` with `mode`, or -1.
+int createUnnamed(const std::string& folder, mode_t mode)
+{
+#ifdef O_TMPFILE
+    return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+#else
+    (void)folder;
+    (void)mode;
+    return -1;
+#endif
+}
+
+// A new temporary file beside the target. Where the file system allows, it
+// is created unnamed, so that however the program ends before the file is
+// whole (a signal, a crash, SIGKILL) nothing is left behind; it is given a
+// name only just before it is renamed over the target, and keeps its
+// descriptor open until then, as closing it would delete it. Elsewhere it is
+// named from the start and removed when dropped.
 class TemporaryFile : public Temporary {
 public:
-    TemporaryFile(std::string path, std::string target, int fd)
-        : path_(std::move(path)), target_(std::move(target)), fd_(fd)
+    TemporaryFile(std::string path, std::string target, int fd, LinkBy unnamed = LinkBy::Nothing)
+        : path_(std::move(path)), target_(std::move(target)), fd_(fd), unnamed_(unnamed)
     {
         struct stat info {};
         if (::fstat(fd_, &info) == 0)
@@ -127,8 +199,8 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile() override
     {
-        (void)Close();
-        if (!replaced_)
+        closeDescriptor();
+        if (!replaced_ && !path_.empty())
             ::unlink(path_.c_str());
     }
 
@@ -137,12 +209,11 @@ public:
         return fd_ < 0 ? -1 : writeSome(fd_, bytes);
     }
 
+    // An unnamed file stays open (closed by Replace, or dropped with it).
     bool Close() override
     {
-        if (fd_ >= 0) {
-            closeFailed_ = ::close(fd_) != 0;
-            fd_ = -1;
-        }
+        if (unnamed_ == LinkBy::Nothing)
+            closeDescriptor();
         return !closeFailed_;
     }
 
@@ -173,25 +244,93 @@ public:
 
     std::uint64_t Volume() const override { return volume_; }
 
-    Replaced Replace() override
+    [[nodiscard]] const std::string& Target() const { return target_; }
+
+    Replaced Replace(bool flushFolder) override
     {
-        if (!Close() || ::rename(path_.c_str(), target_.c_str()) != 0)
+        // Between its name and the rename a stop by the user waits, so that
+        // an unnamed file is never left under its temporary name.
+        const HeldStopSignals held(unnamed_ != LinkBy::Nothing);
+        if (unnamed_ != LinkBy::Nothing && !giveName())
+            return Replaced::Failed;
+        closeDescriptor();
+        if (closeFailed_ || ::rename(path_.c_str(), target_.c_str()) != 0)
             return Replaced::Failed;
         replaced_ = true;
-        syncFolderOf(target_);
+        if (flushFolder)
+            syncFolderOf(target_);
         return Replaced::Done;
     }
 
 private:
     [[nodiscard]] int reopen() const { return ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); }
 
-    std::string path_;
+    void closeDescriptor()
+    {
+        if (fd_ >= 0) {
+            closeFailed_ = ::close(fd_) != 0 || closeFailed_;
+            fd_ = -1;
+        }
+    }
+
+    // Links the unnamed file under a temporary name beside the target; from
+    // then on it is a named one.
+    [[nodiscard]] bool giveName()
+    {
+        const std::string folder = folderOf(target_);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string path = folder + TemporaryName('.');
+            if (linkUnnamed(fd_, unnamed_, path)) {
+                path_ = std::move(path);
+                unnamed_ = LinkBy::Nothing;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    std::string path_; // empty while unnamed
     std::string target_;
     int fd_;
+    LinkBy unnamed_;
     std::uint64_t volume_ = 0;
     bool closeFailed_ = false;
     bool replaced_ = false;
 };
+
+// Whether files can be created unnamed in `folder` and named later, and
+// how: found once per file system by trying it (an unnamed file linked
+// under a temporary name, at once removed), as a system may create them but
+// refuse the link.
+LinkBy unnamedFilesIn(const std::string& folder)
+{
+    static std::mutex guard;
+    static std::map<std::uint64_t, LinkBy> known;
+    struct stat info {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0)
+        return LinkBy::Nothing;
+    const std::lock_guard<std::mutex> lock(guard);
+    const auto found = known.find(std::uint64_t(info.st_dev));
+    if (found != known.end())
+        return found->second;
+    LinkBy works = LinkBy::Nothing;
+    const int fd = createUnnamed(folder, 0600);
+    if (fd >= 0) {
+        for (const LinkBy by : {LinkBy::EmptyPath, LinkBy::ProcFd}) {
+            const std::string path = folder + TemporaryName('.');
+            if (linkUnnamed(fd, by, path)) {
+                ::unlink(path.c_str());
+                works = by;
+                break;
+            }
+        }
+        ::close(fd);
+    }
+    known.emplace(std::uint64_t(info.st_dev), works);
+    return works;
+}
 
 // Where a regular file's bytes go: the path, or the file its links end at.
 class FileTarget : public Target {
@@ -219,6 +358,15 @@ public:
         // 0666 less the umask.
         const mode_t mode = existing_ ? info_.st_mode & 07777 : 0666;
         const std::string folder = folderOf(file_);
+        if (const LinkBy by = unnamedFilesIn(folder); by != LinkBy::Nothing) {
+            const int fd = createUnnamed(folder, mode);
+            if (fd >= 0) {
+                auto file = std::make_unique<TemporaryFile>(std::string(), file_, fd, by);
+                if (existing_)
+                    keepOwnerAndMode(fd, mode);
+                return file;
+            }
+        }
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string path = folder + TemporaryName('.');
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
@@ -345,6 +493,16 @@ std::optional<std::size_t> FlushAll(std::span<Temporary* const> files)
                 return i;
     }
     return std::nullopt;
+}
+
+void FlushFolders(std::span<Temporary* const> files)
+{
+    std::set<std::string> folders;
+    for (Temporary* file : files) {
+        const std::string& target = static_cast<TemporaryFile*>(file)->Target();
+        if (folders.insert(folderOf(target)).second)
+            syncFolderOf(target);
+    }
 }
 
 std::unique_ptr<Input> OpenForReading(const std::string& path)

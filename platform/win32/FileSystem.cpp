@@ -93,7 +93,8 @@ public:
     // it two renames, and Windows documents failures that leave no file under
     // the target's name), so a failure could lose the old file. The
     // temporary file is given the attributes and access rights instead.
-    Replaced Replace() override
+    // The move is written through either way: `flushFolder` asks nothing more here.
+    Replaced Replace(bool /*flushFolder*/) override
     {
         if (!Close())
             return Replaced::Failed;
@@ -315,6 +316,11 @@ std::optional<std::size_t> FlushAll(std::span<Temporary* const> files)
         if (!files[i]->Flush())
             return i;
     return std::nullopt;
+}
+
+void FlushFolders(std::span<Temporary* const> /*files*/)
+{
+    // MOVEFILE_WRITE_THROUGH has put each move on disk already.
 }
 
 std::unique_ptr<Input> OpenForReading(const std::string& path)

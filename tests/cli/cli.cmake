@@ -34,27 +34,19 @@ if(NOT CMAKE_CROSSCOMPILING)
     add_test(NAME cli.ManPage
         COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/man_page.py
                 ${PROJECT_SOURCE_DIR}/man/tarnwick-cli.1 ${cli})
-    # Faults of the program as it is: these fail until it is fixed, so they
-    # are registered only with -DTARNWICK_CLI_KNOWN_FAULTS=ON, and by default
-    # once it is.
-    option(TARNWICK_CLI_KNOWN_FAULTS "Register the tests of tarnwick-cli's known faults" OFF)
-    if(TARNWICK_CLI_KNOWN_FAULTS)
-        # With a plan's answers (the window's little-endian conversion) and
-        # --fix-header, a big-endian chunk gets a header saying 8-byte numbers
-        # over numbers that are wrong; it should get auto's numbers, or a refusal.
-        add_test(NAME cli.BigEndianPlanWithFixHeader
-            COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/cli_table.py
-                    --work ${work}/big-endian-plans --big-endian-plans --cli ${cli})
-        # A run stopped by SIGINT (Ctrl+C) or SIGTERM while it writes leaves the
-        # save's partial temporary file in the output folder.
-        add_test(NAME cli.InterruptedRunLeavesOnlyWholeFiles
-            COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/interrupted_run.py
-                    --work ${work}/interrupted --cli ${cli})
-        set_tests_properties(cli.BigEndianPlanWithFixHeader cli.InterruptedRunLeavesOnlyWholeFiles
-                             PROPERTIES LABELS cli TIMEOUT 300)
-    endif()
+    # A big-endian chunk with a plan's or the terminal's answers (the window's
+    # little-endian scan) and --fix-header: refused, nothing written.
+    add_test(NAME cli.BigEndianPlanWithFixHeader
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/cli_table.py
+                --work ${work}/big-endian-plans --big-endian-plans --cli ${cli})
+    # A run stopped by SIGINT (Ctrl+C) or SIGTERM while it writes leaves only
+    # whole files: no temporary file beside the target.
+    add_test(NAME cli.InterruptedRunLeavesOnlyWholeFiles
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/interrupted_run.py
+                --work ${work}/interrupted --cli ${cli})
     set_tests_properties(cli.Table cli.RealChunks.DebianLibraries cli.RealChunks.OwnScripts
-                         cli.AskOnTerminal cli.ManPage PROPERTIES LABELS cli TIMEOUT 300)
+                         cli.AskOnTerminal cli.ManPage cli.BigEndianPlanWithFixHeader
+                         cli.InterruptedRunLeavesOnlyWholeFiles PROPERTIES LABELS cli TIMEOUT 300)
 endif()
 
 if(WIN32)

@@ -168,11 +168,31 @@ def run_table(cli, work, wildcards, big_endian_plans=False):
                      "-o", "@" + os.path.join(base, f"{name}.out"))
         out_path = os.path.join(base, f"{name}.out")
         written = open(out_path, "rb").read() if os.path.exists(out_path) else None
-        if not (written == double or (result.returncode == 1 and written is None
-                                      and header.little is False)):
+        if header.little and written != double:
             problems.append(f"{name}: widen --answers PLAN --fix-header: "
                             f"{'wrong numbers' if written else 'nothing written'}, exit {result.returncode}")
-    rows = "big-endian layouts: widen --answers PLAN --fix-header gives auto's chunk or is refused" \
+        # Big-endian: the window's scan writes little-endian numbers, so the
+        # header must not be fixed over them: refused, nothing written, auto named.
+        if not header.little and (result.returncode != 1 or written is not None
+                                  or b"--answers auto" not in result.stderr):
+            problems.append(f"{name}: widen --answers PLAN --fix-header is not refused: "
+                            f"{'written' if written else 'nothing written'}, exit {result.returncode}, "
+                            f"stderr {result.stderr.decode(errors='replace').strip()!r}")
+        if not header.little:
+            # The same with the terminal's answers: refused before any prompt.
+            answers = os.path.join(base, f"{name}.answers")
+            with open(answers, "wb") as f:
+                f.write(b"y\n" * (4 * len(yes) + 16))
+            asked_path = os.path.join(base, f"{name}.asked")
+            with open(answers, "rb") as given:
+                asked = run("widen", "@" + os.path.join(base, f"{name}.lub"), "--answers", "ask",
+                            "--fix-header", "-o", "@" + asked_path, stdin=given)
+            if asked.returncode != 1 or os.path.exists(asked_path) \
+                    or b"--answers auto" not in asked.stderr:
+                problems.append(f"{name}: widen --answers ask --fix-header is not refused: "
+                                f"exit {asked.returncode}, stderr "
+                                f"{asked.stderr.decode(errors='replace').strip()[-200:]!r}")
+    rows = "big-endian layouts: widen --answers PLAN --fix-header is refused" \
         if big_endian_plans else "plan marks the constants on every layout; little-endian ones " \
         "widened by it with --fix-header as auto does"
     t.verdict(rows, problems)

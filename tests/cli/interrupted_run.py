@@ -3,7 +3,8 @@
 
 tarnwick-cli widen -d converts a generated 64 MiB chunk; as soon as anything
 appears in the output folder (the temporary file of the save), the run is
-sent SIGINT, as Ctrl+C on a terminal does, or SIGTERM. Afterwards the folder
+sent SIGINT, as Ctrl+C on a terminal does, or SIGTERM; and so again after
+fixed delays from the start. Afterwards the folder
 must hold nothing, or the whole converted chunk: no partial file, no
 temporary file left beside the target.
 
@@ -51,27 +52,34 @@ def main():
         f.write(chunk)
 
     failures = []
+    # Stopped as soon as anything appears in the output folder, and after
+    # fixed delays (a temporary file may never show a name while written).
     for sig in (signal.SIGINT, signal.SIGTERM):
-        out = os.path.join(args.work, f"out-{sig.name}")
-        run = subprocess.Popen([*args.cli, "widen", "-q", "-d", out, source],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        sent = False
-        deadline = time.monotonic() + 120
-        while run.poll() is None and time.monotonic() < deadline:
-            if os.path.isdir(out) and os.listdir(out):
-                run.send_signal(sig)
-                sent = True
-                break
-            time.sleep(0.0005)
-        run.wait(timeout=120)
-        left = sorted(os.listdir(out)) if os.path.isdir(out) else []
-        partial = [n for n in left
-                   if open(os.path.join(out, n), "rb").read() != whole or n != "large.lub"]
-        verdict = "ok" if not partial else "FAILED"
-        print(f"{sig.name} {'while the output was being written' if sent else 'too late: run had ended'}: "
-              f"exit {run.returncode}, left {left or 'nothing'}: {verdict}")
-        if partial:
-            failures.append(f"{sig.name}: left {partial} beside or in place of the whole output")
+        for delay in (None, 0.02, 0.1, 0.25):
+            case = f"{sig.name} {'at the first entry' if delay is None else f'after {delay} s'}"
+            out = os.path.join(args.work, f"out-{sig.name}-{delay}")
+            run = subprocess.Popen([*args.cli, "widen", "-q", "-d", out, source],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            sent = False
+            start = time.monotonic()
+            deadline = start + 120
+            while run.poll() is None and time.monotonic() < deadline:
+                due = (os.path.isdir(out) and os.listdir(out)) if delay is None \
+                    else time.monotonic() - start >= delay
+                if due:
+                    run.send_signal(sig)
+                    sent = True
+                    break
+                time.sleep(0.0005)
+            run.wait(timeout=120)
+            left = sorted(os.listdir(out)) if os.path.isdir(out) else []
+            partial = [n for n in left
+                       if open(os.path.join(out, n), "rb").read() != whole or n != "large.lub"]
+            verdict = "ok" if not partial else "FAILED"
+            print(f"{case} {'while the run went on' if sent else 'too late: run had ended'}: "
+                  f"exit {run.returncode}, left {left or 'nothing'}: {verdict}")
+            if partial:
+                failures.append(f"{case}: left {partial} beside or in place of the whole output")
     for failure in failures:
         print("FAIL:", failure)
     sys.exit(1 if failures else 0)

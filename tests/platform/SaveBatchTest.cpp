@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdint>
 #include <string>
@@ -155,6 +156,33 @@ TEST(SaveBatch, FailedReplacementLeavesWholeFiles)
     EXPECT_EQ(batch.Size(), 0u);
 }
 
+// The same with CommitEach: the failure is told with its index and message,
+// and the files after it are put in place all the same.
+TEST(SaveBatch, CommitEachGoesOnPastAFailedReplacement)
+{
+    TempFolder folder;
+    const QStringList paths = oldFiles(folder, 3);
+    SaveBatch batch;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(add(batch, paths[i], newBytes(i)), "");
+    ASSERT_TRUE(QFile::remove(paths[1]));
+    ASSERT_TRUE(QDir().mkdir(paths[1]));
+    folder.write(name(1) + QStringLiteral("/inner"), {1});
+
+    std::vector<std::pair<std::size_t, std::string>> failures;
+    batch.CommitEach([&](std::size_t index, const Exception& error) {
+        failures.emplace_back(index, error.Message());
+    });
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].first, 1u);
+    EXPECT_EQ(failures[0].second, "Stream write error in file " + paths[1].toStdString());
+    EXPECT_TRUE(folder.read(name(0)) == newBytes(0));
+    EXPECT_TRUE(QFileInfo(paths[1]).isDir());
+    EXPECT_TRUE(folder.read(name(2)) == newBytes(2));
+    EXPECT_EQ(folder.entries(), names(3)) << "temporary files left behind";
+    EXPECT_EQ(batch.Size(), 0u);
+}
+
 // The program killed at any moment of a commit: each target holds its old
 // bytes or its new ones, whole.
 TEST(SaveBatch, KilledDuringCommitLeavesOnlyWholeFiles)
@@ -196,6 +224,60 @@ TEST(SaveBatch, KilledDuringCommitLeavesOnlyWholeFiles)
             renewed += isNew ? 1 : 0;
         }
         std::printf("killed after %d us: %d of %d files new\n", delayMicroseconds, renewed, Count);
+    }
+}
+
+// The program killed while it writes a batch: where the folder's file
+// system creates unnamed files (and lets them be named), no temporary file
+// is left beside the targets, and each target keeps its old bytes.
+TEST(SaveBatch, KilledWhileAddingLeavesNoTemporaryFile)
+{
+    constexpr int Count = 8;
+    for (const int delayMicroseconds : {2000, 20000, 80000}) {
+        TempFolder folder;
+        const int probe = ::open(native(folder.path(QString())).constData(), O_TMPFILE | O_WRONLY, 0600);
+        if (probe < 0)
+            GTEST_SKIP() << "the file system holding " << folder.path(QString()).toStdString()
+                         << " creates no unnamed files";
+        const std::string probeName = folder.path(QStringLiteral("probe")).toStdString();
+        const bool named = ::linkat(probe, "", AT_FDCWD, probeName.c_str(), AT_EMPTY_PATH) == 0 ||
+                           ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(probe)).c_str(),
+                                    AT_FDCWD, probeName.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        ::close(probe);
+        ::unlink(probeName.c_str());
+        if (!named)
+            GTEST_SKIP() << "unnamed files cannot be given a name here";
+
+        const QStringList paths = oldFiles(folder, Count);
+        std::vector<std::string> targets;
+        for (const QString& path : paths)
+            targets.push_back(path.toStdString());
+        int added[2];
+        ASSERT_EQ(::pipe(added), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SaveBatch batch;
+            for (;;) { // never committed: killed while adding
+                for (int i = 0; i < Count; ++i) {
+                    batch.Add(targets[std::size_t(i)], pattern(4 << 20, 3000 + std::uint32_t(i)));
+                    (void)!::write(added[1], "a", 1); // one more file in the batch
+                }
+            }
+        }
+        ::close(added[1]);
+        char first = 0;
+        ASSERT_EQ(::read(added[0], &first, 1), 1) << "nothing was added";
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the child ended before it was killed, status " << status;
+        ::close(added[0]);
+        EXPECT_EQ(folder.entries(), names(Count)) << "after " << delayMicroseconds << " us";
+        for (int i = 0; i < Count; ++i)
+            EXPECT_TRUE(folder.read(name(i)) == oldBytes(i)) << name(i).toStdString();
     }
 }
 
