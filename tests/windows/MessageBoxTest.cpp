@@ -113,6 +113,8 @@ TEST(MessageBoxes, PromptAnswers)
         {"Cancel button", [](HWND box) { PressButton(box, IDCANCEL); }, MessageResult::Cancel},
         {"Enter takes the default", [](HWND box) { PressKey(box, VK_RETURN); }, MessageResult::Yes},
         {"Escape", [](HWND box) { PressKey(box, VK_ESCAPE); }, MessageResult::Cancel},
+        {"y, Yes's mnemonic", [](HWND box) { PressKey(box, 'Y'); }, MessageResult::Yes},
+        {"n, No's mnemonic", [](HWND box) { PressKey(box, 'N'); }, MessageResult::No},
         {"the close box", [](HWND box) { CloseByTitleBar(box); }, MessageResult::Cancel},
     };
     for (const Case& c : cases) {

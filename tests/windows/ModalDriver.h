@@ -10,9 +10,8 @@
 // opens on this thread: one scripted step for each, in order; each question
 // of the question dialog, which stays open from one to the next, counts as
 // one. A thread timer finds each window as it comes up, while the modal loop
-// runs. A window with
-// no step left fails the test and is closed, so that nothing hangs; so does
-// a step left unused when the call returns.
+// runs. A window with no step left fails the test and is closed, so that
+// nothing hangs; so does a step left unused when the call returns.
 class ModalDriver {
 public:
     using Step = std::function<void(HWND window)>;

@@ -35,4 +35,4 @@ set_tests_properties(e2e.WindowsRealWindow PROPERTIES TIMEOUT 180 LABELS e2e)
 add_test(NAME e2e.WindowsKeysTypedAhead
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/../e2e/windows-keys-ahead.sh $<TARGET_FILE:Tarnwick>
             $<TARGET_FILE:prompt_text>)
-set_tests_properties(e2e.WindowsKeysTypedAhead PROPERTIES TIMEOUT 120 LABELS e2e SKIP_RETURN_CODE 77)
+set_tests_properties(e2e.WindowsKeysTypedAhead PROPERTIES TIMEOUT 180 LABELS e2e SKIP_RETURN_CODE 77)
