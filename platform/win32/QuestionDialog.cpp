@@ -13,6 +13,8 @@
 #include "WindowProcGuard.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
