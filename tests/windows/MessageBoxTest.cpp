@@ -267,6 +267,29 @@ TEST(MessageBoxes, TheMainWindowIsNotActivatedBetweenTwoPrompts)
     EXPECT_EQ(GetForegroundWindow(), boxes.back()) << "the last prompt is not the active window";
 }
 
+// An error that ends a series of prompts opens its box alone: the prompt
+// kept open between questions has closed, and the main window is blocked
+// by the error box only.
+TEST(MessageBoxes, AnErrorBoxAfterAPromptOpensAlone)
+{
+    bool promptShown = true;
+    std::wstring title;
+    ModalDriver driver;
+    driver.Then([](HWND box) { PressButton(box, IDNO); });
+    driver.Then([&](HWND box) {
+        HWND prompt = FindWindowW(L"#32770", L"Replace?");
+        promptShown = prompt != nullptr && IsWindowVisible(prompt);
+        title = TextOf(box);
+        PressKey(box, VK_RETURN);
+    });
+    driver.Run([&] {
+        (void)Application->MessageBox(PromptText, "Replace?", PromptStyle);
+        Application->ShowException(Exception("Invalid floating point operation"));
+    });
+    EXPECT_FALSE(promptShown) << "the prompt is still shown under the error box";
+    EXPECT_EQ(Utf8FromUtf16(title), Application->Title());
+}
+
 // An error box whose message is one word far wider than the screen (an
 // offset of 200 digits) stays inside the work area.
 TEST(MessageBoxes, ABoxWiderThanTheScreenStaysInsideTheWorkArea)
