@@ -33,11 +33,11 @@ struct alignas(4) EmptyTemplate {
     WORD title = 0;
 };
 
-struct ButtonSpec {
+struct PromptButton {
     int id;
     const wchar_t* text;
 };
-constexpr ButtonSpec Buttons[] = {{IDYES, L"&Yes"}, {IDNO, L"&No"}, {IDCANCEL, L"Cancel"}};
+constexpr PromptButton Buttons[] = {{IDYES, L"&Yes"}, {IDNO, L"&No"}, {IDCANCEL, L"Cancel"}};
 
 INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
@@ -158,7 +158,7 @@ void KeptQuestion::arrange(const std::wstring& text)
     const int margin = unitsX(7);
     const int gap = unitsX(4);
     int buttonWidth = unitsX(50);
-    for (const ButtonSpec& button : Buttons)
+    for (const PromptButton& button : Buttons)
         buttonWidth = std::max(buttonWidth, int(TextSize(messageFont_.get(), button.text).cx) + 2 * unitsX(4));
     const int buttonHeight = unitsY(14);
     const int rowWidth = 3 * buttonWidth + 2 * gap;
