@@ -13,7 +13,7 @@ packages=(
     wine64 wine                            # runs the tests: /usr/lib/wine/wine64
     googletest                             # GoogleTest sources, built for MinGW
     util-linux                             # setpriv and unshare for the fault table
-    xvfb xdotool imagemagick               # the real window under Wine, its screenshots
+    xvfb xdotool imagemagick openbox       # the real window under Wine (also under a window manager), its screenshots
     python3 lua5.1                         # tarnwick-cli.exe's table and round trip
 )
 

@@ -1,4 +1,5 @@
-// Message boxes on Win32: the system's MessageBoxW. A thread-local CBT hook
+// Message boxes on Win32: a question is asked in the question dialog (see
+// QuestionDialog.h); any other box is the system's MessageBoxW. A thread-local CBT hook
 // catches each box as it is created and, once the box has laid itself out
 // (WM_INITDIALOG), keeps it inside the work area (a text too wide for it
 // wraps there). For text laid out in columns it sets the text in a
@@ -7,8 +8,10 @@
 // one place.
 #include "Win32MessageBox.h"
 
+#include "BoxPlacement.h"
 #include "Exception.h"
 #include "FormFonts.h"
+#include "QuestionDialog.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 #include "WindowProcGuard.h"
@@ -40,26 +43,6 @@ RECT rectInParent(HWND child, HWND parent)
     GetWindowRect(child, &rect);
     MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&rect), 2);
     return rect;
-}
-
-// The size `text` takes in `font`, every line whole (or wrapped at `width`).
-SIZE textSize(HFONT font, const std::wstring& text, int width = 0)
-{
-    RECT needed{0, 0, width, 0};
-    const ScreenDC screen;
-    const SelectedFont selected(screen.get(), font);
-    const UINT wrap = width > 0 ? DT_WORDBREAK | DT_EDITCONTROL : 0;
-    DrawTextW(screen.get(), text.c_str(), int(text.size()), &needed, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | wrap);
-    return {needed.right - needed.left, needed.bottom - needed.top};
-}
-
-// The work area of the screen that the box (or its owner) is on.
-RECT workAreaOf(HWND window)
-{
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
-    return monitor.rcWork;
 }
 
 // The box's text control set to `width` x `height`; the controls below it
@@ -116,9 +99,9 @@ void setFixedPitchText(HWND box, HWND text, OpeningBox& state)
     if (!state.font)
         return;
     SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(state.font.get()), TRUE);
-    SIZE needed = textSize(state.font.get(), Utf16FromUtf8(WindowTextOf(text)));
+    SIZE needed = TextSize(state.font.get(), Utf16FromUtf8(WindowTextOf(text)));
     if (!state.sizingText.empty()) {
-        const SIZE widest = textSize(state.font.get(), state.sizingText);
+        const SIZE widest = TextSize(state.font.get(), state.sizingText);
         needed = {std::max(needed.cx, widest.cx), std::max(needed.cy, widest.cy)};
     }
     resizeText(box, text, needed.cx, needed.cy);
@@ -137,7 +120,7 @@ void keepWithinWorkAreaWidth(HWND box, HWND text, const RECT& work)
     const int width = std::max(1, int(was.right - was.left) - excess);
     SetWindowLongW(text, GWL_STYLE, (GetWindowLongW(text, GWL_STYLE) & ~SS_TYPEMASK) | SS_LEFT | SS_EDITCONTROL);
     const auto font = reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0));
-    const SIZE wrapped = textSize(font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)),
+    const SIZE wrapped = TextSize(font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)),
                                   Utf16FromUtf8(WindowTextOf(text)), width);
     resizeText(box, text, width, std::max(int(wrapped.cy), int(was.bottom - was.top)));
     GetWindowRect(box, &outer);
@@ -147,27 +130,13 @@ void keepWithinWorkAreaWidth(HWND box, HWND text, const RECT& work)
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// The box placed over `centre` (when given), then moved inside the work area.
-void placeWithin(HWND box, const RECT& work, const POINT* centre)
-{
-    RECT outer{};
-    GetWindowRect(box, &outer);
-    const int width = outer.right - outer.left;
-    const int height = outer.bottom - outer.top;
-    int left = centre != nullptr ? centre->x - width / 2 : outer.left;
-    int top = centre != nullptr ? centre->y - height / 2 : outer.top;
-    left = std::max(int(work.left), std::min(left, int(work.right) - width));
-    top = std::max(int(work.top), std::min(top, int(work.bottom) - height));
-    SetWindowPos(box, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void arrangeBox(HWND box, OpeningBox& state)
 {
     HWND text = GetDlgItem(box, MessageTextId);
     if (state.fixedPitch && text != nullptr)
         setFixedPitchText(box, text, state);
     HWND owner = GetWindow(box, GW_OWNER);
-    const RECT work = workAreaOf(owner != nullptr ? owner : box);
+    const RECT work = WorkAreaOf(owner != nullptr ? owner : box);
     keepWithinWorkAreaWidth(box, text, work);
     POINT centre{(work.left + work.right) / 2, (work.top + work.bottom) / 2};
     if (owner != nullptr) {
@@ -176,7 +145,7 @@ void arrangeBox(HWND box, OpeningBox& state)
         centre = {(ownerRect.left + ownerRect.right) / 2, (ownerRect.top + ownerRect.bottom) / 2};
     }
     // A series of prompts opens at one place: centred on the window.
-    placeWithin(box, work, state.fixedPitch ? &centre : nullptr);
+    PlaceWithin(box, work, state.fixedPitch ? &centre : nullptr);
 }
 
 LRESULT CALLBACK boxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -266,6 +235,11 @@ MessageResult MessageResultFrom(int buttonId)
 MessageResult ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
                              const MessageBoxStyle& style)
 {
+    if (style.buttons == MessageButtons::YesNoCancel)
+        return AskQuestion(owner, text, caption, style);
+    // A box that follows a series of questions (an error that ends it) opens
+    // on its own, not over the last question.
+    CloseKeptQuestion();
     const std::wstring wideText = Utf16FromUtf8(text);
     const std::wstring wideCaption = Utf16FromUtf8(caption);
     const UINT flags = MessageBoxFlags(style, owner != nullptr);

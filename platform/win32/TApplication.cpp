@@ -5,6 +5,7 @@
 
 #include "ApplicationTitle.h"
 #include "Dpi.h"
+#include "QuestionDialog.h"
 #include "Win32Api.h"
 #include "Win32Form.h"
 #include "Win32MessageBox.h"
@@ -50,6 +51,7 @@ TApplication::TApplication(const char* programName) : backend_(std::make_unique<
 
 TApplication::~TApplication()
 {
+    CloseKeptQuestion();
     forms_.clear(); // their windows go before the application
     backend_.reset();
     if (Application == this)

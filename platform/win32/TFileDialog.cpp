@@ -4,6 +4,7 @@
 
 #include "Exception.h"
 #include "FileDialogSetup.h"
+#include "QuestionDialog.h"
 #include "WidePath.h"
 #include "Win32Form.h"
 
@@ -38,6 +39,7 @@ bool TFileDialog::Execute()
     dialog.nMaxFile = DWORD(name.size());
     dialog.Flags = FileDialogFlags;
 
+    CloseKeptQuestion(); // a dialog opens on its own, not over the last question
     for (;;) {
         const BOOL chosen = mode_ == Mode::Open ? GetOpenFileNameW(&dialog) : GetSaveFileNameW(&dialog);
         if (chosen) {

@@ -2,11 +2,13 @@
 # the form window and its controls, file dialogs and message boxes, all on the
 # Win32 API. Included by platform/CMakeLists.txt when TARNWICK_BACKEND is win32.
 target_sources(tarnwick_platform PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/BoxPlacement.cpp ${CMAKE_CURRENT_LIST_DIR}/BoxPlacement.h
     ${CMAKE_CURRENT_LIST_DIR}/Dpi.cpp ${CMAKE_CURRENT_LIST_DIR}/Dpi.h
     ${CMAKE_CURRENT_LIST_DIR}/FileDialogSetup.cpp ${CMAKE_CURRENT_LIST_DIR}/FileDialogSetup.h
     ${CMAKE_CURRENT_LIST_DIR}/FormFonts.cpp ${CMAKE_CURRENT_LIST_DIR}/FormFonts.h
     ${CMAKE_CURRENT_LIST_DIR}/Locale.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MessageBox.cpp ${CMAKE_CURRENT_LIST_DIR}/Win32MessageBox.h
+    ${CMAKE_CURRENT_LIST_DIR}/QuestionDialog.cpp ${CMAKE_CURRENT_LIST_DIR}/QuestionDialog.h
     ${CMAKE_CURRENT_LIST_DIR}/TApplication.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TFileDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Win32Api.h

@@ -6,12 +6,14 @@
 # that is no number must give the error box after the file is chosen, a second
 # Save must replace the file with the same bytes without a question, and
 # Alt+F4 must end the program without one. Last, the window at 144 dpi and
-# the prompt's decimal comma under a German locale.
+# the prompt's decimal comma under a German locale. (Keys typed ahead of the
+# prompts: windows-keys-ahead.sh.)
 # With SCREENSHOTS=<folder> it also takes pictures of the window, a prompt and
 # the error box (needs ImageMagick's import).
-#   windows-real-window.sh <path to Tarnwick.exe>
+#   windows-real-window.sh <path to Tarnwick.exe> <path to prompt_text.exe>
 set -euo pipefail
 program=$(readlink -f "$1")
+prompt_text=$(readlink -f "$2")
 fail() { echo "FAILED: $*" >&2; exit 1; }
 source "$(dirname "$0")/x-driver.sh"
 
@@ -26,10 +28,10 @@ cleanup() {
 trap cleanup EXIT
 gui_session_start || exit 1
 
-# Wine's message boxes log their text as they open: the script reads what each
-# box says there. The text is logged while the box is made, before it is
-# shown, so each box's window is waited for as well; a prompt's window is
-# never the one of the prompt answered before it, which may still be shown.
+# Wine's message boxes (the error box) log their text as they open: the script
+# reads what each box says there, since Wine shows successive boxes in one X
+# window. The prompt stays one window from one candidate to the next: its
+# text and the number of its question are read by prompt_text.exe.
 export WINEDEBUG=-all,+msgbox
 
 boxes_opened() { grep -c 'MSGBOX_OnInit' "$work/app.log" || true; }
@@ -44,6 +46,20 @@ wait_box_text() {
         sleep 0.05
     done
     fail "message box $1 did not open"
+}
+# Waits until the prompt asks question number $1 of its Open; prints its text.
+wait_prompt_text() {
+    local shown
+    for _ in $(seq 300); do
+        shown=$(WINEDEBUG=-all "$wine" "$prompt_text" </dev/null 2>/dev/null | tr -d '\r') || shown=""
+        if [ "${shown%% *}" = "$1" ]; then
+            echo "${shown#* }"
+            return 0
+        fi
+        kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/app.log")"
+        sleep 0.05
+    done
+    fail "prompt $1 was not asked (the prompt shows: ${shown:-nothing})"
 }
 windows_path() { local p=$1; echo "Z:${p//\//\\}"; }
 
@@ -68,16 +84,16 @@ xdotool type --delay 20 "1"
 xdotool key Tab Return
 answer_file_dialog '^Open$' "$(windows_path "$work/in.lub")"
 
-text=$(wait_box_text 1)
+text=$(wait_prompt_text 1)
 case "$text" in "Replace 0x00000007 : 1.00000000 "*) ;; *) fail "first prompt reads: $text" ;; esac
 case "$text" in *'\r\n03  00  00  80  3F  43  03  00\r\n'*) ;; *) fail "first prompt's dump: $text" ;; esac
 prompt=$(wait_window '^Replace\?$')
 shot "$prompt" windows-prompt.png
 point_at "$prompt"
 xdotool key Return            # Yes, the default
-text=$(wait_box_text 2)
+text=$(wait_prompt_text 2)
 case "$text" in "Replace 0x0000000D : -2.50000000 "*) ;; *) fail "second prompt reads: $text" ;; esac
-prompt=$(wait_window '^Replace\?$' "$prompt")
+prompt=$(wait_window '^Replace\?$')
 point_at "$prompt"
 xdotool key Escape            # Cancel: the rest is copied as it is
 wait_gone '^Replace\?$'
@@ -87,7 +103,7 @@ point_at "$main"
 xdotool key Tab Return
 answer_file_dialog '^Save' "$(windows_path "$work/out.lub")"
 expect_saved_bytes "$work/out.lub" "$expected"
-[ "$(boxes_opened)" -eq 2 ] || fail "$(boxes_opened) boxes opened, not the two prompts"
+[ "$(boxes_opened)" -eq 0 ] || fail "$(boxes_opened) message boxes opened beside the prompts"
 
 # An offset that is no number: the error box comes once the file is chosen
 # (the dialog offers the last one again, Enter takes it), titled with the
@@ -97,7 +113,7 @@ xdotool key Tab            # from Save to the offset field
 xdotool type --delay 20 "abc"
 xdotool key Tab Return     # Open
 answer_file_dialog '^Open$'
-text=$(wait_box_text 3)
+text=$(wait_box_text 1)
 [ "$text" = "'abc' is not a valid integer value." ] || fail "error box reads: $text"
 box=$(wait_window '^Tarnwick$' "$main")
 shot "$box" windows-error.png
@@ -116,7 +132,7 @@ xdotool key Tab Tab Return # from the offset field past Open to Save
 answer_file_dialog '^Save'
 for _ in $(seq 100); do [ "$(od -An -tx1 "$work/out.lub")" = "$expected" ] && break; sleep 0.05; done
 [ "$(od -An -tx1 "$work/out.lub")" = "$expected" ] || fail "the second Save wrote $(od -An -tx1 "$work/out.lub")"
-[ "$(boxes_opened)" -eq 3 ] || fail "Save asked before replacing the file"
+[ "$(boxes_opened)" -eq 1 ] || fail "Save asked before replacing the file"
 
 # Alt+F4 ends the program at once, asking nothing about the result.
 point_at "$main"
@@ -125,7 +141,7 @@ status=0
 wait "$app_pid" || status=$?
 app_pid=""
 [ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$work/app.log")"
-[ "$(boxes_opened)" -eq 3 ] || fail "a box opened on closing"
+[ "$(boxes_opened)" -eq 1 ] || fail "a box opened on closing"
 
 # At 144 dpi the window and its layout grow by half; the place stays. Under
 # a German locale the prompt shows a decimal comma.
@@ -146,7 +162,7 @@ if [ -n "$german" ]; then
     point_at "$dialog"
     xdotool type --delay 10 "$(windows_path "$work/in.lub")"
     xdotool key Return
-    text=$(wait_box_text 1)
+    text=$(wait_prompt_text 1)
     case "$text" in "Replace 0x00000001 : 1,50000000 "*) ;; *) fail "German prompt reads: $text" ;; esac
     prompt=$(wait_window '^Replace\?$')
     point_at "$prompt"

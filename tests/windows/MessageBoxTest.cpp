@@ -1,6 +1,6 @@
 // Message boxes on Win32: the prompt's buttons, default and answers, its text
-// in a fixed-pitch font that the box fits, the error box, and that a box
-// blocks the main window.
+// in a fixed-pitch font that the box fits, the error box, that a box blocks
+// the main window, and that the activation stays with a series of prompts.
 #include "Exception.h"
 #include "FormFonts.h"
 #include "MessageBox.h"
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -112,6 +113,8 @@ TEST(MessageBoxes, PromptAnswers)
         {"Cancel button", [](HWND box) { PressButton(box, IDCANCEL); }, MessageResult::Cancel},
         {"Enter takes the default", [](HWND box) { PressKey(box, VK_RETURN); }, MessageResult::Yes},
         {"Escape", [](HWND box) { PressKey(box, VK_ESCAPE); }, MessageResult::Cancel},
+        {"y, Yes's mnemonic", [](HWND box) { PressKey(box, 'Y'); }, MessageResult::Yes},
+        {"n, No's mnemonic", [](HWND box) { PressKey(box, 'N'); }, MessageResult::No},
         {"the close box", [](HWND box) { CloseByTitleBar(box); }, MessageResult::Cancel},
     };
     for (const Case& c : cases) {
@@ -220,6 +223,71 @@ TEST(MessageBoxes, PromptsOfOneSeriesKeepOneSizeAndPlace)
         EXPECT_LE(std::abs((seen[0].left + seen[0].right) / 2 - (main.left + main.right) / 2), 1)
             << describe(seen[0]) << " over the window at " << describe(main);
     }
+}
+
+// The windows activated while a blocking call runs, in order.
+std::vector<HWND>* activations = nullptr;
+
+LRESULT CALLBACK noteActivation(int code, WPARAM wParam, LPARAM lParam) noexcept
+{
+    if (code == HCBT_ACTIVATE && activations != nullptr)
+        activations->push_back(reinterpret_cast<HWND>(wParam));
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Three prompts of one series, each answered by Enter: the activation stays
+// with the prompts from the first to the last (the main window's title bar
+// does not flash, and keys typed in between are not sent to it).
+TEST(MessageBoxes, TheMainWindowIsNotActivatedBetweenTwoPrompts)
+{
+    std::vector<HWND> activated;
+    std::vector<std::size_t> seenAt; // how many activations each prompt had seen
+    std::vector<HWND> boxes;
+    ModalDriver driver;
+    for (int i = 0; i < 3; ++i)
+        driver.Then([&](HWND box) {
+            seenAt.push_back(activated.size());
+            boxes.push_back(box);
+            PressKey(box, VK_RETURN);
+        });
+    std::vector<MessageResult> results;
+    activations = &activated;
+    HHOOK hook = SetWindowsHookExW(WH_CBT, noteActivation, nullptr, GetCurrentThreadId());
+    driver.Run([&] {
+        for (int i = 0; i < 3; ++i)
+            results.push_back(Application->MessageBox(PromptText, "Replace?", PromptStyle));
+    });
+    UnhookWindowsHookEx(hook);
+    activations = nullptr;
+    EXPECT_EQ(results, (std::vector<MessageResult>(3, MessageResult::Yes)));
+    ASSERT_EQ(seenAt.size(), 3u);
+    HWND mainWindow = Win32WindowOf(*Form1);
+    for (std::size_t i = seenAt[0]; i < seenAt[2]; ++i)
+        EXPECT_NE(activated[i], mainWindow) << "activation " << i << " between the first and the last prompt";
+    EXPECT_EQ(GetForegroundWindow(), boxes.back()) << "the last prompt is not the active window";
+}
+
+// An error that ends a series of prompts opens its box alone: the prompt
+// kept open between questions has closed, and the main window is blocked
+// by the error box only.
+TEST(MessageBoxes, AnErrorBoxAfterAPromptOpensAlone)
+{
+    bool promptShown = true;
+    std::wstring title;
+    ModalDriver driver;
+    driver.Then([](HWND box) { PressButton(box, IDNO); });
+    driver.Then([&](HWND box) {
+        HWND prompt = FindWindowW(L"#32770", L"Replace?");
+        promptShown = prompt != nullptr && IsWindowVisible(prompt);
+        title = TextOf(box);
+        PressKey(box, VK_RETURN);
+    });
+    driver.Run([&] {
+        (void)Application->MessageBox(PromptText, "Replace?", PromptStyle);
+        Application->ShowException(Exception("Invalid floating point operation"));
+    });
+    EXPECT_FALSE(promptShown) << "the prompt is still shown under the error box";
+    EXPECT_EQ(Utf8FromUtf16(title), Application->Title());
 }
 
 // An error box whose message is one word far wider than the screen (an

@@ -1,5 +1,7 @@
 #include "ModalDriver.h"
 
+#include "QuestionDialog.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -55,9 +57,15 @@ void ModalDriver::poll()
 {
     Search search;
     EnumThreadWindows(GetCurrentThreadId(), findModal, reinterpret_cast<LPARAM>(&search));
-    if (search.found == nullptr || search.found == answered_)
+    if (search.found == nullptr)
         return;
-    answered_ = search.found; // until it closes: a step posts its answer
+    // The question dialog stays open from one question to the next: each
+    // question is a window of its own here.
+    const HANDLE question = GetPropW(search.found, QuestionNumberProperty);
+    if (search.found == answered_ && question == answeredQuestion_)
+        return;
+    answered_ = search.found; // until it closes or asks again: a step posts its answer
+    answeredQuestion_ = question;
     if (std::size_t(taken_) >= steps_.size()) {
         ADD_FAILURE() << "an unscripted modal window: " << testing::PrintToString(TextOf(search.found));
         PostMessageW(search.found, WM_SYSCOMMAND, SC_CLOSE, 0);

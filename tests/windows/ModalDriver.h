@@ -7,10 +7,11 @@
 #include <vector>
 
 // Answers the modal windows (message boxes, file dialogs) that a blocking call
-// opens on this thread: one scripted step for each, in order. A thread timer
-// finds each window as it comes up, while the modal loop runs. A window with
-// no step left fails the test and is closed, so that nothing hangs; so does
-// a step left unused when the call returns.
+// opens on this thread: one scripted step for each, in order; each question
+// of the question dialog, which stays open from one to the next, counts as
+// one. A thread timer finds each window as it comes up, while the modal loop
+// runs. A window with no step left fails the test and is closed, so that
+// nothing hangs; so does a step left unused when the call returns.
 class ModalDriver {
 public:
     using Step = std::function<void(HWND window)>;
@@ -27,6 +28,7 @@ private:
     std::vector<Step> steps_;
     int taken_ = 0;
     HWND answered_ = nullptr;
+    HANDLE answeredQuestion_ = nullptr;
 };
 
 // Steps for message boxes and dialogs.

@@ -1,6 +1,7 @@
 # The Windows window backend under Wine, on an X display of its own (Xvfb):
 # the form window, message boxes and file dialogs driven from inside the
-# program, and Tarnwick.exe in a real window driven by xdotool.
+# program, and Tarnwick.exe in a real window driven by xdotool (also under a
+# window manager, for keys typed ahead of the prompts).
 
 # The window tests share one program and one display, so they are one CTest
 # entry; gtest names the case that fails. They carry the program's resources
@@ -22,6 +23,16 @@ add_test(NAME platform.WindowsBackend
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-gui-test.sh $<TARGET_FILE:windows_gui_tests>)
 set_tests_properties(platform.WindowsBackend PROPERTIES TIMEOUT 180 LABELS platform)
 
+# Reads the prompt's text and question number for the real-window test.
+add_executable(prompt_text windows/PromptText.cpp)
+target_link_libraries(prompt_text PRIVATE tarnwick_platform tarnwick_warnings)
+
 add_test(NAME e2e.WindowsRealWindow
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/../e2e/windows-real-window.sh $<TARGET_FILE:Tarnwick>)
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/../e2e/windows-real-window.sh $<TARGET_FILE:Tarnwick>
+            $<TARGET_FILE:prompt_text>)
 set_tests_properties(e2e.WindowsRealWindow PROPERTIES TIMEOUT 180 LABELS e2e)
+
+add_test(NAME e2e.WindowsKeysTypedAhead
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/../e2e/windows-keys-ahead.sh $<TARGET_FILE:Tarnwick>
+            $<TARGET_FILE:prompt_text>)
+set_tests_properties(e2e.WindowsKeysTypedAhead PROPERTIES TIMEOUT 180 LABELS e2e SKIP_RETURN_CODE 77)

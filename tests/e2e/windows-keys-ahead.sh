@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Tarnwick.exe under Wine with a window manager (openbox under Xvfb; Wine's
+# windows managed, so that keys go to the window that has the focus, as on
+# a desktop): 30 Enters typed in one burst on the first prompt of an Open
+# answer its 30 prompts. The prompt keeps the activation from one candidate to
+# the next, so that no Enter is lost in between and none reaches the window,
+# where Enter would press Open.
+#   windows-keys-ahead.sh <path to Tarnwick.exe> <path to prompt_text.exe>
+set -euo pipefail
+program=$(readlink -f "$1")
+prompt_text=$(readlink -f "$2")
+fail() { echo "FAILED: $*" >&2; exit 1; }
+command -v openbox >/dev/null || { echo "SKIPPED: openbox is not installed (bash scripts/install-deps.sh)" >&2; exit 77; }
+source "$(dirname "$0")/x-driver.sh"
+
+work=$(mktemp -d)
+app_pid=""
+openbox_pid=""
+source "$(dirname "$0")/../windows/gui-session.sh"
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    gui_session_stop
+    [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+gui_session_start || exit 1
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d Y /f </dev/null >/dev/null 2>&1
+openbox >"$work/openbox.log" 2>&1 &
+openbox_pid=$!
+for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+sleep 1 # openbox announces itself before it manages new windows
+kill -0 "$openbox_pid" 2>/dev/null || fail "openbox did not start: $(cat "$work/openbox.log")"
+
+# Keys go to the focused window here.
+activate() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; }
+windows_path() { local p=$1; echo "Z:${p//\//\\}"; }
+# The text of the prompt asking question number $1 of its Open, once it is asked.
+wait_prompt_text() {
+    local shown=""
+    for _ in $(seq 300); do
+        shown=$(WINEDEBUG=-all "$wine" "$prompt_text" </dev/null 2>/dev/null | tr -d '\r') || shown=""
+        [ "${shown%% *}" = "$1" ] && { echo "${shown#* }"; return 0; }
+        kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/app.log")"
+        sleep 0.05
+    done
+    fail "prompt $1 was not asked (the prompt shows: ${shown:-nothing})"
+}
+
+python3 -c 'import sys; sys.stdout.buffer.write(b"\x41" + b"\x03\x00\x00\xc0\x3f" * 30 + b"\x42")' >"$work/burst.lub"
+expected=$(python3 -c 'import sys; sys.stdout.buffer.write(b"\x41" + (b"\x03" + bytes(6) + b"\xf8\x3f") * 30 + b"\x42")' | od -An -tx1)
+
+"$wine" "$program" </dev/null >"$work/app.log" 2>&1 &
+app_pid=$!
+main=$(wait_window '^Tarnwick$')
+activate "$main"
+xdotool key Return # Open has the focus
+dialog=$(wait_window '^Open$')
+activate "$dialog"
+xdotool type --delay 10 "$(windows_path "$work/burst.lub")"
+xdotool key Return
+text=$(wait_prompt_text 1)
+case "$text" in "Replace 0x00000001 : 1.50000000 "*) ;; *) fail "the first prompt reads: $text" ;; esac
+activate "$(wait_window '^Replace\?$')"
+# shellcheck disable=SC2046 # thirty separate key names
+xdotool key --delay 5 $(printf 'Return %.0s' $(seq 30))
+for _ in $(seq 200); do xdotool search --onlyvisible --name '^Replace\?$' >/dev/null 2>&1 || break; sleep 0.05; done
+xdotool search --onlyvisible --name '^Replace\?$' >/dev/null 2>&1 \
+    && fail "prompts left after 30 Enters (the prompt shows: $(WINEDEBUG=-all "$wine" "$prompt_text" </dev/null 2>/dev/null))"
+sleep 0.5
+xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 && fail "an Enter typed ahead reached the window and pressed Open"
+
+activate "$main"
+xdotool key Tab Return # Save, from Open
+dialog=$(wait_window '^Save')
+activate "$dialog"
+xdotool type --delay 10 "$(windows_path "$work/burst-out.lub")"
+xdotool key Return
+expect_saved_bytes "$work/burst-out.lub" "$expected"
+
+activate "$main"
+xdotool key alt+F4
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$work/app.log")"
+echo "windows keys typed ahead: 30 prompts answered by 30 Enters typed in one burst under openbox, none reaching the window; the saved file has all 30 constants widened"
