@@ -1,6 +1,5 @@
 #include "ScriptedUser.h"
 
-#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
