@@ -131,10 +131,11 @@ void ScriptedUser::exposed(QObject* watched)
     }
     if (!widget->isModal())
         return;
+    const Clock::time_point now = Clock::now(); // before the box is looked at
     widget->setProperty(HandledProperty, true);
     onStep_("modal exposed");
     if (isPrompt(widget))
-        promptShown(widget, textLabelOf(widget));
+        promptShown(widget, textLabelOf(widget), now);
     actSoon(widget);
 }
 
@@ -147,15 +148,16 @@ void ScriptedUser::exposed(QObject* watched)
 void ScriptedUser::promptDrawn()
 {
     QWidget* box = promptBox_;
-    if (box == nullptr || promptLabel_ == nullptr || !box->isVisible() || promptLabel_->text() == promptText_)
+    if (box == nullptr || promptLabel_ == nullptr || !box->isVisible()
+        || promptLabel_->text() == promptText_)
         return;
-    promptShown(box, promptLabel_);
+    promptShown(box, promptLabel_, Clock::now());
     actSoon(box);
 }
 
-void ScriptedUser::promptShown(QWidget* box, QLabel* label)
+void ScriptedUser::promptShown(QWidget* box, QLabel* label, Clock::time_point when)
 {
-    shown_.push_back(Clock::now());
+    shown_.push_back(when);
     promptBox_ = box;
     promptLabel_ = label;
     promptText_ = label != nullptr ? label->text() : QString();

@@ -61,7 +61,7 @@ protected:
 private:
     void exposed(QObject* watched);
     void promptDrawn();
-    void promptShown(QWidget* box, QLabel* label);
+    void promptShown(QWidget* box, QLabel* label, Clock::time_point when);
     void actSoon(QWidget* modal);
     void act(QWidget* modal);
     void answerPrompt(QWidget* box);
