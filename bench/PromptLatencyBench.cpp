@@ -1,8 +1,10 @@
 // From the answer to one prompt to the next prompt shown, through the real
 // window: Open of a file with many candidates, each prompt answered with
-// Enter the moment it is exposed, as when a user holds Enter. The floor is a
-// bare QMessageBox with the same text and buttons, shown and answered the
-// same way in a loop. Both run in this process, alternating, for several
+// Enter the moment it is shown, as when a user holds Enter (the program's box
+// stays open and only its text changes; ScriptedUser.h says which moment
+// counts as shown). The floor is a bare QMessageBox with the same text and
+// buttons, a new box for each prompt, shown and answered the same way in a
+// loop. Both run in this process, alternating, for several
 // rounds; prints the medians in milliseconds and the ratio of each round.
 //   bench_prompt_latency
 // Environment: TARNWICK_BENCH_ROUNDS (default 9), TARNWICK_BENCH_PROMPTS (per
@@ -61,7 +63,7 @@ std::vector<std::uint8_t> inputWithCandidates(int prompts)
 }
 
 // In milliseconds, for each prompt but the last: from its answer to the next
-// prompt's expose, and from its expose to the next one's (the whole cycle,
+// prompt shown, and from its being shown to the next one's (the whole cycle,
 // with the box's own painting and the queued answer).
 struct Intervals {
     std::vector<double> answerToShown;
@@ -137,7 +139,7 @@ int main(int argc, char* argv[])
             BuildPrompt(input, std::size_t(k) * 64 - 32, DecimalSeparator())));
 
     std::printf("From one prompt's answer to the next prompt shown (QT_QPA_PLATFORM=%s), "
-                "%d prompts per round, answered with Enter on expose\n",
+                "%d prompts per round, answered with Enter once shown\n",
                 std::getenv("QT_QPA_PLATFORM"), prompts);
     machine::PrintDescription();
 

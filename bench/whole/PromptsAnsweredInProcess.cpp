@@ -49,3 +49,8 @@ MessageResult ShowMessageBox(QWidget* /*owner*/, const QString& text, const QStr
     default: return MessageResult::Cancel;
     }
 }
+
+void CloseKeptQuestion()
+{
+    // No box is shown here, so none is kept.
+}

@@ -27,6 +27,7 @@
 #include <exception>
 #include <functional>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -67,8 +68,6 @@ TEST(MessageBox, YesNoCancelLooks)
     (void)ask(YesNoCancel, [](ModalScript& s) { s.press(QMessageBox::Yes); }, &seen);
     EXPECT_EQ(seen.title, QStringLiteral("Tarnwick"));
     EXPECT_EQ(seen.text, QStringLiteral("Widen this constant?"));
-    EXPECT_EQ(seen.buttons, (QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")}));
-    EXPECT_EQ(seen.defaultButton, QStringLiteral("Yes"));
     EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
     EXPECT_EQ(seen.textFormat, Qt::PlainText);
     EXPECT_TRUE(seen.applicationModal);
@@ -144,11 +143,9 @@ TEST(MessageBox, FixedPitchText)
     (void)ask({MessageButtons::YesNoCancel, MessageIcon::None, true, ""},
               [](ModalScript& s) { s.press(QMessageBox::No); }, &seen);
     EXPECT_TRUE(seen.fixedPitch);
-    EXPECT_EQ(seen.buttons, (QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")}));
 }
 
-// Desktops order dialog buttons their own way; this box keeps Yes, No, Cancel
-// whatever the style prefers.
+// The application's style with one desktop's order of dialog buttons.
 class ButtonLayoutStyle : public QProxyStyle {
 public:
     ButtonLayoutStyle(QStyle* base, int layout) : QProxyStyle(base), layout_(layout) {}
@@ -179,37 +176,52 @@ private:
     QString name_;
 };
 
-TEST(MessageBox, ButtonOrderUnderEveryDesktopLayout)
+// Yes, No, Cancel from left to right, Yes the default, in a question box of
+// either font and under every desktop's order of dialog buttons, whatever
+// that order is for Qt's own boxes.
+struct ButtonOrderCase {
+    const char* name;
+    bool fixedPitch;
+    std::optional<QDialogButtonBox::ButtonLayout> layout; // none: the style as it is
+    bool cancelFirst; // how Qt's own boxes order them under `layout`
+};
+
+void PrintTo(const ButtonOrderCase& c, std::ostream* out) { *out << c.name; }
+
+const ButtonOrderCase ButtonOrderCases[] = {
+    {"Proportional", false, std::nullopt, false},
+    {"FixedPitch", true, std::nullopt, false},
+    {"Windows", false, QDialogButtonBox::WinLayout, false},
+    {"Mac", false, QDialogButtonBox::MacLayout, true},
+    {"KDE", false, QDialogButtonBox::KdeLayout, false},
+    {"GNOME", false, QDialogButtonBox::GnomeLayout, true},
+    {"Android", false, QDialogButtonBox::AndroidLayout, true},
+};
+
+class QuestionButtonOrder : public testing::TestWithParam<ButtonOrderCase> {};
+
+TEST_P(QuestionButtonOrder, YesNoCancelWithYesTheDefault)
 {
-    const struct {
-        const char* name;
-        QDialogButtonBox::ButtonLayout layout;
-        bool cancelFirst; // how Qt's own boxes order them there
-    } layouts[] = {
-        {"Windows", QDialogButtonBox::WinLayout, false},
-        {"Mac", QDialogButtonBox::MacLayout, true},
-        {"KDE", QDialogButtonBox::KdeLayout, false},
-        {"GNOME", QDialogButtonBox::GnomeLayout, true},
-        {"Android", QDialogButtonBox::AndroidLayout, true},
-    };
-    for (const auto& layout : layouts) {
-        ApplicationStyle style(layout.layout);
-        {
-            // The style is in force: a box of Qt's own follows it.
-            QDialogButtonBox plain(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
-            plain.show();
-            EXPECT_EQ(plain.button(QDialogButtonBox::Cancel)->x() < plain.button(QDialogButtonBox::Yes)->x(),
-                      layout.cancelFirst)
-                << layout.name;
-        }
-        SeenBox seen;
-        EXPECT_EQ(ask(YesNoCancel, [](ModalScript& s) { s.press(QMessageBox::No); }, &seen), MessageResult::No);
-        EXPECT_EQ(seen.buttons,
-                  (QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")}))
-            << layout.name;
-        EXPECT_EQ(seen.defaultButton, QStringLiteral("Yes")) << layout.name;
+    const ButtonOrderCase& c = GetParam();
+    std::optional<ApplicationStyle> style;
+    if (c.layout) {
+        style.emplace(*c.layout);
+        // The style is in force: a box of Qt's own follows it.
+        QDialogButtonBox plain(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+        plain.show();
+        EXPECT_EQ(plain.button(QDialogButtonBox::Cancel)->x() < plain.button(QDialogButtonBox::Yes)->x(),
+                  c.cancelFirst);
     }
+    SeenBox seen;
+    EXPECT_EQ(ask({MessageButtons::YesNoCancel, MessageIcon::None, c.fixedPitch, ""},
+                  [](ModalScript& s) { s.press(QMessageBox::No); }, &seen),
+              MessageResult::No);
+    EXPECT_EQ(seen.buttons, (QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(seen.defaultButton, QStringLiteral("Yes"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, QuestionButtonOrder, testing::ValuesIn(ButtonOrderCases),
+                         [](const testing::TestParamInfo<ButtonOrderCase>& info) { return info.param.name; });
 
 // ------------------------------------------------------- the error box
 
