@@ -37,6 +37,6 @@ echo "The installed Tarnwick started and kept running"
 
 cli=$(dpkg -L tarnwick | grep '/bin/tarnwick-cli$')
 "$cli" --version
-dpkg -L tarnwick | grep -q '/man1/tarnwick-cli\.1\.gz$' \
+grep -q '/man1/tarnwick-cli\.1\.gz$' <<<"$(dpkg -L tarnwick)" \
     || { echo "the installed tarnwick-cli has no manual page" >&2; exit 1; }
 echo "The installed tarnwick-cli runs and has its manual page"

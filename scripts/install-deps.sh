@@ -73,7 +73,7 @@ done
 
 missing=()
 for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    grep -q "install ok installed" <<<"$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" || missing+=("$p")
 done
 # Each package once, in the order first listed.
 mapfile -t missing < <(printf '%s\n' "${missing[@]}" | awk 'NF && !seen[$0]++')
@@ -87,7 +87,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The German locale lets the tests check a decimal comma in the prompt.
-has_german_locale() { locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; }
+has_german_locale() { grep -qi '^de_DE\.utf-\?8$' <<<"$(locale -a 2>/dev/null)"; }
 if [ "$german_locale" = yes ] && ! has_german_locale; then
     echo "Generating the de_DE.UTF-8 locale for the tests"
     as_root sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen

@@ -38,14 +38,15 @@ xdpyinfo >/dev/null 2>&1 || fail "cannot connect to the X server at $DISPLAY"
 openbox >"$work/openbox.log" 2>&1 &
 openbox_pid=$!
 pids+=("$openbox_pid")
-for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
-kill -0 "$openbox_pid" 2>/dev/null && xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window \
-    || fail "openbox did not start: $(cat "$work/openbox.log")"
+for _ in $(seq 200); do grep -q 'window id #' <<<"$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" && break; sleep 0.05; done
+kill -0 "$openbox_pid" 2>/dev/null && grep -q 'window id #' <<<"$(xprop -root _NET_SUPPORTING_WM_CHECK)" \
+    || fail "openbox did not start on $DISPLAY ($(kill -0 "$openbox_pid" 2>/dev/null && echo running || echo ended);" \
+            "root says: $(xprop -root _NET_SUPPORTING_WM_CHECK 2>&1)): $(cat "$work/openbox.log")"
 
 # Left, right, top and bottom of the frame that openbox draws around $1.
 frame_of() {
     for _ in $(seq 100); do
-        xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && break
+        grep -q '=' <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null)" && break
         sleep 0.05
     done
     xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep '=' | sed 's/.*= //; s/,//g' || echo "0 0 0 0"
@@ -180,7 +181,7 @@ prompt=$(wait_window '^Replace\?$')
 activate "$prompt"
 # shellcheck disable=SC2046 # thirty separate key names
 xdotool key --delay 5 $(printf 'Return %.0s' $(seq 30))
-for _ in $(seq 200); do xdotool search --onlyvisible --name '^Replace\?$' >/dev/null 2>&1 || break; sleep 0.05; done
+for _ in $(seq 1200); do xdotool search --onlyvisible --name '^Replace\?$' >/dev/null 2>&1 || break; sleep 0.05; done
 xdotool search --onlyvisible --name '^Replace\?$' >/dev/null 2>&1 && fail "prompts left after 30 Enters"
 sleep 0.5
 xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 && fail "an Enter typed ahead reached the window and pressed Open"

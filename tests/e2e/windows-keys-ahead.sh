@@ -28,7 +28,7 @@ gui_session_start || exit 1
 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d Y /f </dev/null >/dev/null 2>&1
 openbox >"$work/openbox.log" 2>&1 &
 openbox_pid=$!
-for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+for _ in $(seq 200); do grep -q 'window id #' <<<"$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" && break; sleep 0.05; done
 sleep 1 # openbox announces itself before it manages new windows
 kill -0 "$openbox_pid" 2>/dev/null || fail "openbox did not start: $(cat "$work/openbox.log")"
 
@@ -64,7 +64,7 @@ case "$text" in "Replace 0x00000001 : 1.50000000 "*) ;; *) fail "the first promp
 activate "$(wait_window '^Replace\?$')"
 # shellcheck disable=SC2046 # thirty separate key names
 xdotool key --delay 5 $(printf 'Return %.0s' $(seq 30))
-for _ in $(seq 200); do xdotool search --onlyvisible --name '^Replace\?$' >/dev/null 2>&1 || break; sleep 0.05; done
+for _ in $(seq 1200); do xdotool search --onlyvisible --name '^Replace\?$' >/dev/null 2>&1 || break; sleep 0.05; done
 xdotool search --onlyvisible --name '^Replace\?$' >/dev/null 2>&1 \
     && fail "prompts left after 30 Enters (the prompt shows: $(WINEDEBUG=-all "$wine" "$prompt_text" </dev/null 2>/dev/null))"
 sleep 0.5

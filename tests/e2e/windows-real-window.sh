@@ -147,7 +147,7 @@ app_pid=""
 # a German locale the prompt shows a decimal comma.
 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f </dev/null >/dev/null 2>&1
 german=""
-locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && german=de_DE.UTF-8
+grep -qi '^de_DE\.utf-\?8$' <<<"$(locale -a 2>/dev/null)" && german=de_DE.UTF-8
 [ -n "$german" ] || echo "decimal comma not checked: the de_DE.UTF-8 locale is not installed (bash scripts/install-deps.sh)"
 LC_ALL=${german:-C.UTF-8} "$wine" "$program" </dev/null >"$work/app.log" 2>&1 &
 app_pid=$!
