@@ -33,7 +33,9 @@ public:
 
     // Writes `bytes` to a temporary file beside `path` (UTF-8), not flushed
     // yet. Throws Exception "Cannot create file <path>" or "Stream write error
-    // in file <path>"; the files added before stay in the batch.
+    // in file <path>"; the files added before stay in the batch. On Linux an
+    // unnamed temporary holds its descriptor until Commit: keep batches to a
+    // few hundred files.
     void Add(const std::string& path, std::span<const std::uint8_t> bytes);
 
     // Puts every file added on disk, then each in its target's place in the

@@ -37,7 +37,8 @@ void SaveBatch::Add(const std::string& path, std::span<const std::uint8_t> bytes
     std::unique_ptr<file_system::Temporary> file = target->CreateTemporary();
     if (!file)
         throw CannotCreateFile(path);
-    // Closed once written: a large batch holds no descriptor per file.
+    // Closed once written where it has a name; an unnamed temporary keeps its
+    // descriptor until it is put in place, so callers bound their batches.
     if (!file_system::WriteAll(*file, bytes) || !file->Close())
         throw writeErrorIn(path);
     files_.push_back({path, std::move(file)});
