@@ -10,4 +10,15 @@ export WINEPREFIX=$1
 shift
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-exec /usr/lib/wine/wine64 "$@"
+# Now and then Wine fails to start a program at all: it ends at once with an
+# error status and no output. Such a start, and only such, is tried once more.
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+for attempt in 1 2; do
+    status=0
+    /usr/lib/wine/wine64 "$@" >"$out" || status=$?
+    if [ "$status" -eq 0 ] || [ -s "$out" ] || [ "$attempt" -eq 2 ]; then
+        cat "$out"
+        exit "$status"
+    fi
+done
