@@ -4,11 +4,13 @@
 //   tarnwick_window_conversion IN PLAN OUT [--offset N] [--prompts FILE]
 //                              [--decimal-separator S]
 //
-// Each prompt's offset ("Replace 0x%.8X") is looked up in PLAN (lines
-// "0x0000008B y  # 1.50000000", '#' lines are comments); offsets the plan does
-// not list are answered No. OUT gets the image as the window would save it;
-// FILE gets every prompt asked, each followed by a 0 byte.
+// Each candidate's offset is looked up in PLAN (lines "0x0000008B y  #
+// 1.50000000", '#' lines are comments); offsets the plan does not list are
+// answered No. The scan gives the answers in the order the window asks, and
+// WidenConstants gets them so, as from a user. OUT gets the image as the
+// window would save it; FILE gets every prompt asked, each followed by a 0 byte.
 
+#include "ScanCandidates.h"
 #include "WidenConstants.h"
 
 #include <cstdio>
@@ -37,12 +39,12 @@ std::vector<std::uint8_t> readFile(const std::string& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::map<unsigned long, TPromptAnswer> readPlan(const std::string& path)
+std::map<std::size_t, TPromptAnswer> readPlan(const std::string& path)
 {
     std::ifstream in(path);
     if (!in)
         fail("cannot read " + path);
-    std::map<unsigned long, TPromptAnswer> answers;
+    std::map<std::size_t, TPromptAnswer> answers;
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -51,7 +53,7 @@ std::map<unsigned long, TPromptAnswer> readPlan(const std::string& path)
             continue;
         if (!(fields >> answer))
             fail("no answer in plan line: " + line);
-        const unsigned long at = std::stoul(offset, nullptr, 16);
+        const std::size_t at = std::stoull(offset, nullptr, 16);
         if (answer == "y")
             answers[at] = TPromptAnswer::Yes;
         else if (answer == "n")
@@ -85,21 +87,28 @@ int main(int argc, char** argv)
             fail("unknown option " + option);
     }
     const std::vector<std::uint8_t> input = readFile(argv[1]);
-    const std::map<unsigned long, TPromptAnswer> answers = readPlan(argv[2]);
+    const std::map<std::size_t, TPromptAnswer> answers = readPlan(argv[2]);
+
+    std::vector<TPromptAnswer> inOrder;
+    ScanCandidates(input, threshold, [&](const Candidate& candidate) {
+        const auto found = answers.find(candidate.offset);
+        inOrder.push_back(found == answers.end() ? TPromptAnswer::No : found->second);
+        return inOrder.back();
+    });
 
     std::string prompts;
+    std::size_t asked = 0;
     const AskFunction ask = [&](const std::string& prompt) {
         prompts += prompt;
         prompts += '\0';
-        const std::string prefix = "Replace 0x";
-        if (prompt.compare(0, prefix.size(), prefix) != 0)
-            fail("a prompt that does not start with \"Replace 0x\": " + prompt);
-        const unsigned long at = std::stoul(prompt.substr(prefix.size(), 8), nullptr, 16);
-        const auto found = answers.find(at);
-        return found == answers.end() ? TPromptAnswer::No : found->second;
+        if (asked >= inOrder.size())
+            fail("the window asks more often than its scan has candidates");
+        return inOrder[asked++];
     };
-    ByteBuffer image;
-    WidenConstants(input, threshold, ask, image, decimalSeparator);
+    const ByteBuffer image = WidenConstants(ByteBuffer(input.begin(), input.end()), threshold, ask,
+                                            decimalSeparator);
+    if (asked != inOrder.size())
+        fail("the window asks less often than its scan has candidates");
 
     std::ofstream out(argv[3], std::ios::binary);
     out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
