@@ -2,13 +2,14 @@
 // WidenConstants fed the answers of a plan, as the window feeds it a user's.
 //
 //   tarnwick_window_conversion IN PLAN OUT [--offset N] [--prompts FILE]
-//                              [--decimal-separator S]
+//                              [--asked FILE] [--decimal-separator S]
 //
 // Each candidate's offset is looked up in PLAN (lines "0x0000008B y  #
 // 1.50000000", '#' lines are comments); offsets the plan does not list are
 // answered No. The scan gives the answers in the order the window asks, and
 // WidenConstants gets them so, as from a user. OUT gets the image as the
-// window would save it; FILE gets every prompt asked, each followed by a 0 byte.
+// window would save it; --prompts FILE gets every prompt asked, each followed by
+// a 0 byte; --asked FILE the offset of each candidate asked, a line "0x%08X" each.
 
 #include "ScanCandidates.h"
 #include "WidenConstants.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
         fail("usage: IN PLAN OUT [--offset N] [--prompts FILE]");
     std::int32_t threshold = 0;
     std::string promptsPath;
+    std::string askedPath;
     std::string decimalSeparator = ".";
     for (int i = 4; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
@@ -81,6 +83,8 @@ int main(int argc, char** argv)
             threshold = static_cast<std::int32_t>(std::stol(argv[i + 1], nullptr, 0));
         else if (option == "--prompts")
             promptsPath = argv[i + 1];
+        else if (option == "--asked")
+            askedPath = argv[i + 1];
         else if (option == "--decimal-separator")
             decimalSeparator = argv[i + 1];
         else
@@ -90,7 +94,11 @@ int main(int argc, char** argv)
     const std::map<std::size_t, TPromptAnswer> answers = readPlan(argv[2]);
 
     std::vector<TPromptAnswer> inOrder;
+    std::string askedOffsets;
     ScanCandidates(input, threshold, [&](const Candidate& candidate) {
+        char line[32];
+        std::snprintf(line, sizeof line, "0x%08llX\n", static_cast<unsigned long long>(candidate.offset));
+        askedOffsets += line;
         const auto found = answers.find(candidate.offset);
         inOrder.push_back(found == answers.end() ? TPromptAnswer::No : found->second);
         return inOrder.back();
@@ -114,6 +122,12 @@ int main(int argc, char** argv)
     out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     if (!out.flush())
         fail(std::string("cannot write ") + argv[3]);
+    if (!askedPath.empty()) {
+        std::ofstream askedOut(askedPath, std::ios::binary);
+        askedOut << askedOffsets;
+        if (!askedOut.flush())
+            fail("cannot write " + askedPath);
+    }
     if (!promptsPath.empty()) {
         std::ofstream promptsOut(promptsPath, std::ios::binary);
         promptsOut << prompts;
