@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-// What a run does to each file's bytes; throws ChunkError, Exception or
+// What a run does to each file's bytes; throws ChunkError, Error or
 // AnswersEnded for a file that cannot be converted.
 using Converter = std::function<ConvertedChunk(ByteBuffer&& input, const std::string& file)>;
 
@@ -19,7 +19,7 @@ public:
 };
 
 // widen's conversion for the options' --answers, --offset and --fix-header.
-// Reads the plan file first; throws PlanFileError or Exception when it cannot.
+// Reads the plan file first; throws PlanFileError or Error when it cannot.
 [[nodiscard]] Converter WidenConverter(const Options& options);
 
 // fix-header's conversion.

@@ -2,7 +2,7 @@
 
 #include "ChunkError.h"
 #include "Console.h"
-#include "Exception.h"
+#include "Error.h"
 #include "HexOffset.h"
 #include "Jobs.h"
 #include "PlanFile.h"
@@ -32,7 +32,7 @@ std::string convertOne(const Options& options, const Converter& convert, const J
     } catch (const ChunkError& error) {
         return "offset " + HexOffset(error.Offset()) + ": " + error.Reason() +
                (suggestAsk ? " (try --answers ask)" : "");
-    } catch (const Exception& error) {
+    } catch (const Error& error) {
         return error.Message();
     } catch (const AnswersEnded& error) {
         return error.what();

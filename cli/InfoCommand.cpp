@@ -1,6 +1,6 @@
 #include "ChunkError.h"
 #include "Commands.h"
-#include "Exception.h"
+#include "Error.h"
 #include "HexOffset.h"
 #include "ReadChunk.h"
 #include "ReadWholeFile.h"
@@ -32,7 +32,7 @@ int RunInfo(const Options& options)
         } catch (const ChunkError& error) {
             PrintError(file, "offset " + HexOffset(error.Offset()) + ": " + error.Reason());
             status = 1;
-        } catch (const Exception& error) {
+        } catch (const Error& error) {
             PrintError(file, error.Message());
             status = 1;
         }

@@ -1,7 +1,7 @@
 #include "BuildPrompt.h"
 #include "CandidatePlan.h"
 #include "Commands.h"
-#include "Exception.h"
+#include "Error.h"
 #include "HexOffset.h"
 #include "ReadWholeFile.h"
 #include "Report.h"
@@ -16,7 +16,7 @@ int RunPlan(const Options& options)
     ByteBuffer chunk;
     try {
         chunk = ReadWholeFile(file);
-    } catch (const Exception& error) {
+    } catch (const Error& error) {
         PrintError(file, error.Message());
         return 1;
     }

@@ -1,6 +1,6 @@
 #include "SaveOutput.h"
 
-#include "Exception.h"
+#include "Error.h"
 #include "Paths.h"
 
 #include <filesystem>
@@ -16,7 +16,7 @@ void createFolderOf(const std::string& path)
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)
-        throw Exception("Cannot create folder " + Utf8FromPath(folder) + ": " + error.message());
+        throw Error(ErrorKind::File, "Cannot create folder " + Utf8FromPath(folder) + ": " + error.message());
 }
 
 } // namespace
@@ -46,7 +46,7 @@ void OutputBatch::Add(const std::string& input, const std::string& output,
 void OutputBatch::Commit()
 {
     std::vector<bool> failed(added_.size(), false);
-    batch_.CommitEach([&](std::size_t index, const Exception& error) {
+    batch_.CommitEach([&](std::size_t index, const Error& error) {
         failed[index] = true;
         report_.Failed(added_[index].input, error.Message());
     });

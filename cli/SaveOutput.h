@@ -22,7 +22,7 @@ class OutputBatch {
 public:
     OutputBatch(Report& report, std::size_t maxFiles, std::uint64_t maxBytes);
 
-    // Writes the converted `bytes` of `input` for `output`. Throws Exception
+    // Writes the converted `bytes` of `input` for `output`. Throws Error
     // when it cannot; the file is then not in the batch. The file counts as
     // converted, with its `constants`, once committed.
     void Add(const std::string& input, const std::string& output,

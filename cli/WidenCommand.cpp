@@ -1,6 +1,6 @@
 #include "Commands.h"
 #include "ConvertFiles.h"
-#include "Exception.h"
+#include "Error.h"
 #include "PlanFile.h"
 #include "Report.h"
 
@@ -12,7 +12,7 @@ int RunWiden(const Options& options)
     } catch (const PlanFileError& error) {
         std::fprintf(stderr, "tarnwick-cli: %s\n", error.what());
         return 1;
-    } catch (const Exception& error) {
+    } catch (const Error& error) {
         PrintError(options.planFile, error.Message());
         return 1;
     }

@@ -136,7 +136,7 @@ ByteBuffer WidenConstants(ByteBuffer&& input, std::int32_t threshold, const AskF
         assembleInPlace(input.data(), n, length, widened);
         return std::move(input);
     }
-    ByteBuffer image(length); // not zero-filled: written once
+    ByteBuffer image(length, input.get_allocator()); // the input's memory; not zero-filled: written once
     assemble(input, widened, image.data());
     return image;
 }
