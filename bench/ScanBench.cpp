@@ -11,6 +11,7 @@
 
 #include "BuildPrompt.h"
 #include "ByteBuffer.h"
+#include "HugePageMemory.h"
 #include "NumberTag.h"
 #include "SingleToDouble.h"
 #include "WidenConstants.h"
@@ -124,7 +125,7 @@ void BM_Scan(benchmark::State& state)
     const int which = static_cast<int>(state.range(0));
     const std::vector<std::uint8_t>& input = InputFor(which);
     const AskFunction ask = AskFor(which);
-    ByteBuffer image;
+    ByteBuffer image = HugePageBuffer();
     // Once outside the timing, so the image's pages are already mapped.
     WidenConstants(input, EveryOffset, ask, image);
     for (auto _ : state) {
@@ -147,7 +148,8 @@ void BM_ScanTakingInput(benchmark::State& state)
     bool same = true;
     for (auto _ : state) {
         state.PauseTiming();
-        ByteBuffer copy(input.begin(), input.end());
+        ByteBuffer copy = HugePageBuffer(); // as Open reads a file
+        copy.assign(input.begin(), input.end());
         state.ResumeTiming();
         ByteBuffer image = WidenConstants(std::move(copy), EveryOffset, ask);
         benchmark::DoNotOptimize(image.data());
@@ -184,7 +186,8 @@ void BM_Bytewise(benchmark::State& state)
 void BM_Memcpy(benchmark::State& state)
 {
     const std::vector<std::uint8_t>& input = NoTagInput();
-    ByteBuffer copy(input.size());
+    ByteBuffer copy = HugePageBuffer();
+    copy.resize(input.size());
     std::memset(copy.data(), 0, copy.size());
     for (auto _ : state) {
         std::memcpy(copy.data(), input.data(), input.size());
