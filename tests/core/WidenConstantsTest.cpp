@@ -229,6 +229,20 @@ TEST(WidenConstants, LargeInputIsConvertedInItsOwnBlockWhenThatHasRoom)
     }
 }
 
+// An input with no room for the image: the image is a new block, from the
+// memory the input came from (huge pages for a file read whole), and the
+// input's block goes back to it.
+TEST(WidenConstants, ImageWithoutRoomTakesTheInputsMemory)
+{
+    SpareRoomMemory memory;
+    ByteBuffer input{BufferAllocator<std::uint8_t>(memory)};
+    const Bytes bytes = hexBytes("41 03 00 00 80 3F 42");
+    input.assign(bytes.begin(), bytes.end()); // capacity 7: no room for 4 more
+    const ByteBuffer image = WidenConstants(std::move(input), -1, [](const std::string&) { return Yes; });
+    EXPECT_EQ(toHex(image), toHex(hexBytes("41 03 00 00 00 00 00 00 F0 3F 42")));
+    EXPECT_EQ(&image.get_allocator().Memory(), &memory);
+}
+
 TEST(WidenConstants, MaxImageLengthCoversTheWorstCases)
 {
     EXPECT_EQ(MaxImageLength(0), 8u);
