@@ -4,13 +4,16 @@
 
 #include <exception>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace {
 
-// The error about `path` (UTF-8), with the reason the system gave.
+// The error about `path` (UTF-8), with the reason the system gave. A name
+// with a NUL inside is told up to the NUL, as every box and C string shows it.
 Error fileError(ErrorKind kind, std::string message, std::string reason, std::string_view path)
 {
+    message.resize(std::char_traits<char>::length(message.c_str()));
     Error error(kind, std::move(message), std::move(reason));
     try {
         error.InFile(std::filesystem::path(

@@ -9,5 +9,6 @@
 // the error display treat it as every other error: they show its Message().
 class Exception : public Error {
 public:
-    explicit Exception(const std::string& message) : Error(ErrorKind::Platform, message) {}
+    // The message up to a NUL inside it, as the boxes show it.
+    explicit Exception(const std::string& message) : Error(ErrorKind::Platform, message.c_str()) {}
 };
