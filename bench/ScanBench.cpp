@@ -153,7 +153,8 @@ void BM_ScanTakingInput(benchmark::State& state)
     bool same = true;
     for (auto _ : state) {
         state.PauseTiming();
-        ByteBuffer copy(input.begin(), input.end());
+        ByteBuffer copy = HugePageBuffer(); // as Open reads a file
+        copy.assign(input.begin(), input.end());
         state.ResumeTiming();
         ByteBuffer image = WidenConstants(std::move(copy), EveryOffset, ask);
         benchmark::DoNotOptimize(image.data());
@@ -190,7 +191,8 @@ void BM_Bytewise(benchmark::State& state)
 void BM_Memcpy(benchmark::State& state)
 {
     const std::vector<std::uint8_t>& input = NoTagInput();
-    ByteBuffer copy(input.size());
+    ByteBuffer copy = HugePageBuffer();
+    copy.resize(input.size());
     std::memset(copy.data(), 0, copy.size());
     for (auto _ : state) {
         std::memcpy(copy.data(), input.data(), input.size());

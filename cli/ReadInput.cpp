@@ -1,7 +1,6 @@
 #include "ReadInput.h"
 
 #include "Error.h"
-#include "Exception.h"
 #include "Paths.h"
 #include "ReadWholeFile.h"
 
@@ -9,8 +8,9 @@ ByteBuffer ReadInput(const std::filesystem::path& path)
 {
     try {
         return ReadWholeFile(PathText(path));
-    } catch (const Exception& error) {
-        // The file access's message names the file.
-        throw Error(ErrorKind::File, error.Message());
+    } catch (Error& error) {
+        // Told under the file's name, with the system's reason.
+        error.InFile(path);
+        throw;
     }
 }

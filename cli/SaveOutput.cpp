@@ -1,7 +1,6 @@
 #include "SaveOutput.h"
 
 #include "Error.h"
-#include "Exception.h"
 #include "Paths.h"
 
 #include <filesystem>
@@ -34,9 +33,10 @@ void OutputBatch::Add(const std::filesystem::path& input, const std::filesystem:
     const std::size_t before = batch_.Size();
     try {
         batch_.Add(PathText(output), bytes);
-    } catch (const Exception& error) {
-        // The file access's message names the file.
-        throw Error(ErrorKind::File, error.Message());
+    } catch (Error& error) {
+        // Told under the output's name, with the system's reason.
+        error.InFile(output);
+        throw;
     }
     if (batch_.Size() == before) {
         // A device or pipe, written in place: nothing left to commit.
@@ -52,9 +52,9 @@ void OutputBatch::Add(const std::filesystem::path& input, const std::filesystem:
 void OutputBatch::Commit()
 {
     std::vector<bool> failed(added_.size(), false);
-    batch_.CommitEach([&](std::size_t index, const Exception& error) {
+    batch_.CommitEach([&](std::size_t index, const Error& error) {
         failed[index] = true;
-        report_.Failed(added_[index].input, error.Message());
+        report_.Failed(added_[index].input, error.Describe());
     });
     for (std::size_t i = 0; i < added_.size(); ++i)
         if (!failed[i])

@@ -89,7 +89,7 @@ ByteBuffer WidenCandidates(ByteBuffer&& input, std::int32_t threshold,
         assembleInPlace(input.data(), n, length, widened);
         return std::move(input);
     }
-    ByteBuffer image(length); // not zero-filled: written once
+    ByteBuffer image(length, input.get_allocator()); // the input's memory; not zero-filled: written once
     assemble(input, widened, image.data());
     return image;
 }

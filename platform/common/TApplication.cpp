@@ -17,6 +17,6 @@ void TApplication::Adopt(std::unique_ptr<TForm> form)
 
 void TApplication::ShowException(const std::exception& error)
 {
-    (void)MessageBox(ErrorDisplayText(error.what()), title_,
+    (void)MessageBox(ErrorDisplayText(ErrorMessageOf(error)), title_,
                      {MessageButtons::Ok, MessageIcon::Error, false, ""});
 }

@@ -5,7 +5,7 @@
 #include "Exception.h"
 #include "FileDialogSetup.h"
 #include "QuestionDialog.h"
-#include "WidePath.h"
+#include "win32/WidePath.h"
 #include "Win32Form.h"
 
 #include <cderr.h>

@@ -186,21 +186,30 @@ TEST(WidenConstants, TakenInputIsTheImageWhenNothingIsWidened)
     EXPECT_EQ(toHex(image), "41 03 00 00 C0 3F 42 03 00 00 80 3F");
 }
 
+// Memory whose blocks hold more than asked, as huge pages do.
+class SpareRoomMemory : public BufferMemory {
+public:
+    void* Allocate(std::size_t size) override { return HeapMemory().Allocate(size); }
+    void Free(void* block, std::size_t size) noexcept override { HeapMemory().Free(block, size); }
+    std::size_t Room(std::size_t size) const noexcept override { return size + 4096; }
+};
+
 // A file as Open reads it: a block of whole huge pages on Linux, whose spare
 // end takes the few bytes that Yes answers add. Tags at both ends, in the
 // middle and a tail tag; every other tag answered Yes, the tail tag too.
 TEST(WidenConstants, LargeInputIsConvertedInItsOwnBlockWhenThatHasRoom)
 {
     const std::size_t n = (std::size_t{3} << 20) + 3;
-    ByteBuffer input;
-    input.reserve(BufferRoom(n));
+    SpareRoomMemory spareRoom;
+    ByteBuffer input{BufferAllocator<std::uint8_t>(spareRoom)};
+    input.reserve(BufferRoom(input, n));
     input.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         input[i] = std::uint8_t(0x41 + i % 7);
     for (std::size_t tag : {std::size_t{0}, std::size_t{9}, n / 2, n / 2 + 5, n - 1})
         input[tag] = NumberTag;
     const Bytes copy(input.begin(), input.end());
-    const bool room = input.capacity() >= n + 16; // on Linux
+    const bool room = input.capacity() >= n + 16;
 
     int asked = 0;
     const auto everyOther = [&](const std::string&) { return asked++ % 2 == 0 ? Yes : No; };
@@ -214,6 +223,20 @@ TEST(WidenConstants, LargeInputIsConvertedInItsOwnBlockWhenThatHasRoom)
     if (room) {
         EXPECT_EQ(image.data(), storage) << "a second block was taken";
     }
+}
+
+// An input with no room for the image: the image is a new block, from the
+// memory the input came from (huge pages for a file read whole), and the
+// input's block goes back to it.
+TEST(WidenConstants, ImageWithoutRoomTakesTheInputsMemory)
+{
+    SpareRoomMemory memory;
+    ByteBuffer input{BufferAllocator<std::uint8_t>(memory)};
+    const Bytes bytes = hexBytes("41 03 00 00 80 3F 42");
+    input.assign(bytes.begin(), bytes.end()); // capacity 7: no room for 4 more
+    const ByteBuffer image = WidenConstants(std::move(input), -1, [](const std::string&) { return Yes; });
+    EXPECT_EQ(toHex(image), toHex(hexBytes("41 03 00 00 00 00 00 00 F0 3F 42")));
+    EXPECT_EQ(&image.get_allocator().Memory(), &memory);
 }
 
 // The inputs that grow the most for their length stay within the room bound

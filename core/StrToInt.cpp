@@ -1,6 +1,6 @@
 #include "StrToInt.h"
 
-#include "Exception.h"
+#include "Error.h"
 
 #include <cstddef>
 #include <string>
@@ -88,5 +88,5 @@ std::int32_t StrToInt(std::string_view text)
 {
     if (const auto value = TryStrToInt(text))
         return *value;
-    throw Exception("'" + std::string(text) + "' is not a valid integer value");
+    throw Error(ErrorKind::Value, "'" + std::string(text) + "' is not a valid integer value");
 }

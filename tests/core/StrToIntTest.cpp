@@ -1,8 +1,7 @@
 // Offset text to a 32-bit integer: decimal or "$"/"x"/"0x" hex, leading
 // spaces only, nothing after the digits.
-#include "Exception.h"
+#include "Error.h"
 #include "StrToInt.h"
-#include "Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +116,7 @@ TEST_P(StrToIntCase, AcceptsOrRejects)
     try {
         (void)StrToInt(c.text);
         ADD_FAILURE() << "accepted";
-    } catch (const Exception& error) {
+    } catch (const Error& error) {
         EXPECT_EQ(error.Message(), "'" + c.text + "' is not a valid integer value");
     }
 }
@@ -133,7 +132,7 @@ TEST(StrToIntMessage, QuotesTheOriginalText)
         try {
             (void)StrToInt(text);
             ADD_FAILURE() << "accepted " << text;
-        } catch (const Exception& error) {
+        } catch (const Error& error) {
             EXPECT_EQ(error.Message(), "'" + text + "' is not a valid integer value");
         }
     }
@@ -152,10 +151,14 @@ int asciiHexValue(char32_t c)
     return -1;
 }
 
-// One character as the text field gives it: UTF-8.
+// One character of the Basic Multilingual Plane as the text field gives it: UTF-8.
 std::string character(char32_t c)
 {
-    return EncodeUtf8(std::u32string(1, c));
+    if (c < 0x80)
+        return std::string(1, char(c));
+    if (c < 0x800)
+        return {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+    return {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
 }
 
 // `prefix` then `rest`, built by appending (g++ 12 warns falsely about

@@ -8,7 +8,7 @@
 
 #include "ReadWholeFile.h"
 #include "SaveToFile.h"
-#include "Exception.h"
+#include "Error.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -48,7 +48,7 @@ inline bool runIfAsked()
         } else {
             outcome = QStringLiteral("unknown action");
         }
-    } catch (const Exception& error) {
+    } catch (const Error& error) {
         outcome = QString::fromStdString(error.Message());
     }
     std::fputs(outcome.toUtf8().constData(), stdout);

@@ -30,8 +30,12 @@ std::ptrdiff_t writeSome(HANDLE file, std::span<const std::uint8_t> bytes)
 {
     const auto want = DWORD(std::min(bytes.size(), MaxWrite));
     DWORD wrote = 0;
-    if (!::WriteFile(file, bytes.data(), want, &wrote, nullptr) || wrote != want)
+    if (!::WriteFile(file, bytes.data(), want, &wrote, nullptr))
         return -1;
+    if (wrote != want) {
+        ::SetLastError(ERROR_DISK_FULL);
+        return -1;
+    }
     return std::ptrdiff_t(wrote);
 }
 
@@ -273,8 +277,10 @@ private:
 std::unique_ptr<Target> FindTarget(const std::string& path)
 {
     const std::optional<std::wstring> widePath = WidePathFromUtf8(path);
-    if (!widePath)
+    if (!widePath) {
+        ::SetLastError(ERROR_INVALID_NAME);
         return std::make_unique<FileTarget>(Target::Kind::Refused);
+    }
     if (NamesDevice(*widePath))
         return std::make_unique<FileTarget>(Target::Kind::InPlace, *widePath);
 
@@ -298,8 +304,10 @@ std::unique_ptr<Target> FindTarget(const std::string& path)
     DWORD attributes = FILE_ATTRIBUTE_NORMAL;
     if (existing != INVALID_FILE_ATTRIBUTES) {
         // Windows replaces neither a folder nor a read-only file.
-        if ((existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+        if ((existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+            ::SetLastError(ERROR_ACCESS_DENIED); // what writing it would give
             return std::make_unique<FileTarget>(Target::Kind::Refused);
+        }
         if ((existing & KeptAttributes) != 0)
             attributes = existing & KeptAttributes;
     }
@@ -323,20 +331,32 @@ void FlushFolders(std::span<Temporary* const> /*files*/)
     // MOVEFILE_WRITE_THROUGH has put each move on disk already.
 }
 
-std::unique_ptr<Input> OpenForReading(const std::string& path)
+std::unique_ptr<Input> OpenRegularFile(const std::string& path)
 {
     const std::optional<std::wstring> widePath = WidePathFromUtf8(path);
-    if (!widePath)
+    if (!widePath) {
+        ::SetLastError(ERROR_INVALID_NAME);
         return nullptr;
+    }
     // Others may read it too, but no one may write it while it is read: a
     // file another program holds open for writing is refused.
     FileHandle file(::CreateFileW(widePath->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file.IsOpen() || !isDiskFile(file.Get()))
+    if (!file.IsOpen())
         return nullptr;
+    if (!isDiskFile(file.Get())) {
+        // A device or a pipe opens fine: no call failed, so there is no system reason.
+        file.Close();
+        ::SetLastError(ERROR_SUCCESS);
+        return nullptr;
+    }
     LARGE_INTEGER size {};
-    if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0)
+    if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0) {
+        const DWORD reason = ::GetLastError();
+        file.Close();
+        ::SetLastError(reason);
         return nullptr;
+    }
     const HANDLE handle = file.Get();
     auto input = std::make_unique<InputFile>(handle, std::uint64_t(size.QuadPart));
     (void)file.Release();

@@ -10,5 +10,5 @@
 // Nothing may follow the digits.
 [[nodiscard]] std::optional<std::int32_t> TryStrToInt(std::string_view text);
 
-// As TryStrToInt; throws Exception "'<text>' is not a valid integer value".
+// As TryStrToInt; throws Error (ErrorKind::Value) "'<text>' is not a valid integer value".
 [[nodiscard]] std::int32_t StrToInt(std::string_view text);

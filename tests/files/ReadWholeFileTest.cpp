@@ -2,7 +2,7 @@
 // against every kind of path a user can pick.
 #include "ByteBuffer.h"
 #include "Bytes.h"
-#include "Exception.h"
+#include "Error.h"
 #include "OtherUser.h"
 #include "QtPrinters.h"
 #include "ReadAll.h"
@@ -167,7 +167,7 @@ Result readWholeFile(const QString& path)
     Result result;
     try {
         result.bytes = ReadWholeFile(path.toStdString());
-    } catch (const Exception& error) {
+    } catch (const Error& error) {
         result.message = QString::fromStdString(error.Message());
     }
     return result;

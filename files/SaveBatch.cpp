@@ -5,15 +5,6 @@
 #include "FileSystem.h"
 #include "WriteAll.h"
 
-namespace {
-
-Exception writeErrorIn(const std::string& path)
-{
-    return Exception(StreamWriteError().Message() + " in file " + path);
-}
-
-} // namespace
-
 SaveBatch::SaveBatch() = default;
 SaveBatch::~SaveBatch() = default; // each temporary file removes itself
 
@@ -29,7 +20,7 @@ void SaveBatch::Add(const std::string& path, std::span<const std::uint8_t> bytes
             throw CannotCreateFile(path);
         const bool written = file_system::WriteAll(*file, bytes);
         if (!file->Close() || !written)
-            throw writeErrorIn(path);
+            throw StreamWriteErrorIn(path);
         return;
     }
     case file_system::Target::Kind::Replace: break;
@@ -40,33 +31,11 @@ void SaveBatch::Add(const std::string& path, std::span<const std::uint8_t> bytes
     // Closed once written where it has a name; an unnamed temporary keeps its
     // descriptor until it is put in place, so callers bound their batches.
     if (!file_system::WriteAll(*file, bytes) || !file->Close())
-        throw writeErrorIn(path);
+        throw StreamWriteErrorIn(path);
     files_.push_back({path, std::move(file)});
 }
 
-void SaveBatch::Commit()
-{
-    std::vector<Pending> files = std::move(files_);
-    files_.clear();
-    std::vector<file_system::Temporary*> temporaries;
-    temporaries.reserve(files.size());
-    for (const Pending& pending : files)
-        temporaries.push_back(pending.file.get());
-    if (const auto failed = file_system::FlushAll(temporaries))
-        throw writeErrorIn(files[*failed].path);
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const file_system::Temporary::Replaced replaced = files[i].file->Replace(false);
-        if (replaced == file_system::Temporary::Replaced::Done)
-            continue;
-        file_system::FlushFolders(std::span(temporaries).first(i));
-        if (replaced == file_system::Temporary::Replaced::Refused)
-            throw CannotCreateFile(files[i].path);
-        throw writeErrorIn(files[i].path);
-    }
-    file_system::FlushFolders(temporaries);
-}
-
-void SaveBatch::CommitEach(const std::function<void(std::size_t, const Exception&)>& failed)
+void SaveBatch::CommitEach(const std::function<void(std::size_t, const Error&)>& failed)
 {
     std::vector<Pending> files = std::move(files_);
     files_.clear();
@@ -80,7 +49,7 @@ void SaveBatch::CommitEach(const std::function<void(std::size_t, const Exception
         for (std::size_t i = 0; i < files.size(); ++i) {
             if (!files[i].file->Flush()) {
                 flushed[i] = false;
-                failed(i, writeErrorIn(files[i].path));
+                failed(i, StreamWriteErrorIn(files[i].path));
             }
         }
     }
@@ -92,7 +61,7 @@ void SaveBatch::CommitEach(const std::function<void(std::size_t, const Exception
         switch (files[i].file->Replace(false)) {
         case file_system::Temporary::Replaced::Done: replaced.push_back(files[i].file.get()); break;
         case file_system::Temporary::Replaced::Refused: failed(i, CannotCreateFile(files[i].path)); break;
-        case file_system::Temporary::Replaced::Failed: failed(i, writeErrorIn(files[i].path)); break;
+        case file_system::Temporary::Replaced::Failed: failed(i, StreamWriteErrorIn(files[i].path)); break;
         }
     }
     // Each folder's new entries on disk at once, not one flush per file.

@@ -1,9 +1,10 @@
 #pragma once
 
 // The file operations that saving and reading are made of. The sequences
-// themselves (common/SaveToFile.cpp, common/SaveBatch.cpp,
-// common/ReadWholeFile.cpp) are written once over this; posix/FileSystem.cpp
-// and win32/FileSystem.cpp implement it. Paths are UTF-8 as the user gave them.
+// themselves (SaveToFile.cpp, SaveBatch.cpp, ReadWholeFile.cpp) are written
+// once over this; posix/ and win32/ implement it. Paths are UTF-8 as the user
+// gave them. A call that fails leaves the system's reason where SystemReason
+// (SystemReason.h) finds it.
 
 #include "ReadAll.h"
 
@@ -88,6 +89,9 @@ public:
 // The regular file at `path`, open for reading; null for anything else
 // (missing, a folder, a device or pipe, no permission, held open for writing
 // where the system tells). Never blocks on a pipe.
+[[nodiscard]] std::unique_ptr<Input> OpenRegularFile(const std::string& path);
+
+// What ReadWholeFile opens its file with: OpenRegularFile (OpenForReading.cpp).
 [[nodiscard]] std::unique_ptr<Input> OpenForReading(const std::string& path);
 
 } // namespace file_system

@@ -9,6 +9,6 @@
 // beside it, flushed to disk, and put in its place in one step only when every
 // byte is there. A path that names a device or a pipe is written in place; a
 // pipe is opened without blocking.
-// Throws Exception "Cannot create file <path>" when the file cannot be created,
-// and Exception "Stream write error" when the bytes cannot all be written.
+// Throws Error "Cannot create file <path>" when the file cannot be created,
+// and Error "Stream write error" when the bytes cannot all be written.
 void SaveBytesToFile(const std::string& path, std::span<const std::uint8_t> bytes);

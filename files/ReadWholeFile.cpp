@@ -3,23 +3,12 @@
 
 #include "FileMessages.h"
 #include "FileSystem.h"
+#include "HugePageMemory.h"
 #include "ReadAll.h"
-#include "ReadWholeFileHook.h"
 
 #include <memory>
 #include <new>
 #include <stdexcept>
-#include <utility>
-
-namespace {
-
-std::function<void(const std::string&)>& beforeReadHook()
-{
-    static std::function<void(const std::string&)> hook;
-    return hook;
-}
-
-} // namespace
 
 ByteBuffer ReadWholeFile(const std::string& path)
 {
@@ -28,10 +17,8 @@ ByteBuffer ReadWholeFile(const std::string& path)
         throw CannotOpenFile(path);
     const std::uint64_t size = file->Size();
 
-    if (beforeReadHook())
-        beforeReadHook()(path);
-
-    ByteBuffer bytes;
+    // On huge pages: a converted image made from it is allocated there too.
+    ByteBuffer bytes = HugePageBuffer();
     try {
         if (!ReadAll(*file, size, bytes))
             throw CannotOpenFile(path);
@@ -41,9 +28,4 @@ ByteBuffer ReadWholeFile(const std::string& path)
         throw FileTooLarge(path, size);
     }
     return bytes;
-}
-
-void SetBeforeReadHookForTesting(std::function<void(const std::string& path)> hook)
-{
-    beforeReadHook() = std::move(hook);
 }

@@ -1,7 +1,7 @@
 // Saving many files at once: nothing changes before the commit, and however
 // the batch ends each target holds whole bytes, its old ones or its new ones.
 #include "Bytes.h"
-#include "Exception.h"
+#include "Error.h"
 #include "SaveBatch.h"
 #include "TempFolder.h"
 
@@ -29,13 +29,13 @@ namespace {
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-// The message of the Exception that `call` threw; empty when it did not.
+// The message of the Error that `call` threw; empty when it did not.
 template <class Call>
 std::string messageOf(Call call)
 {
     try {
         call();
-    } catch (const Exception& error) {
+    } catch (const Error& error) {
         return error.Message().empty() ? "(empty message)" : error.Message();
     }
     return {};
@@ -46,9 +46,14 @@ std::string add(SaveBatch& batch, const QString& path, const Bytes& bytes)
     return messageOf([&] { batch.Add(path.toStdString(), bytes); });
 }
 
+// The messages of the files that CommitEach could not put in place, one a line.
 std::string commit(SaveBatch& batch)
 {
-    return messageOf([&] { batch.Commit(); });
+    std::string messages;
+    batch.CommitEach([&](std::size_t, const Error& error) {
+        messages += (messages.empty() ? "" : "\n") + error.Message();
+    });
+    return messages;
 }
 
 Bytes oldBytes(int i) { return pattern(100 + std::size_t(i), 1000 + std::uint32_t(i)); }
@@ -135,29 +140,8 @@ TEST(SaveBatch, FailedAddNamesTheFileAndKeepsTheRest)
 }
 
 // The second target turned into a folder after it was added: its
-// replacement fails and is named, the first file is new, the third old, and
-// no temporary file stays.
-TEST(SaveBatch, FailedReplacementLeavesWholeFiles)
-{
-    TempFolder folder;
-    const QStringList paths = oldFiles(folder, 3);
-    SaveBatch batch;
-    for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(add(batch, paths[i], newBytes(i)), "");
-    ASSERT_TRUE(QFile::remove(paths[1]));
-    ASSERT_TRUE(QDir().mkdir(paths[1]));
-    folder.write(name(1) + QStringLiteral("/inner"), {1});
-
-    EXPECT_EQ(commit(batch), "Stream write error in file " + paths[1].toStdString());
-    EXPECT_TRUE(folder.read(name(0)) == newBytes(0));
-    EXPECT_TRUE(QFileInfo(paths[1]).isDir());
-    EXPECT_TRUE(folder.read(name(2)) == oldBytes(2));
-    EXPECT_EQ(folder.entries(), names(3)) << "temporary files left behind";
-    EXPECT_EQ(batch.Size(), 0u);
-}
-
-// The same with CommitEach: the failure is told with its index and message,
-// and the files after it are put in place all the same.
+// replacement fails and is told with its index and message, the files after
+// it are put in place all the same, and no temporary file stays.
 TEST(SaveBatch, CommitEachGoesOnPastAFailedReplacement)
 {
     TempFolder folder;
@@ -170,7 +154,7 @@ TEST(SaveBatch, CommitEachGoesOnPastAFailedReplacement)
     folder.write(name(1) + QStringLiteral("/inner"), {1});
 
     std::vector<std::pair<std::size_t, std::string>> failures;
-    batch.CommitEach([&](std::size_t index, const Exception& error) {
+    batch.CommitEach([&](std::size_t index, const Error& error) {
         failures.emplace_back(index, error.Message());
     });
     ASSERT_EQ(failures.size(), 1u);
@@ -203,7 +187,7 @@ TEST(SaveBatch, KilledDuringCommitLeavesOnlyWholeFiles)
             for (int i = 0; i < Count; ++i)
                 batch.Add(targets[std::size_t(i)], pattern(256 * 1024 + std::size_t(i), 2000 + std::uint32_t(i)));
             (void)!::write(ready[1], "c", 1); // the commit starts
-            batch.Commit();
+            batch.CommitEach([](std::size_t, const Error&) { ::_exit(1); });
             ::_exit(0);
         }
         ::close(ready[1]);

@@ -1,7 +1,7 @@
 // Saving bytes: a good file is never replaced by a partial one, devices and
 // FIFOs are written in place, and every failure has its message.
 #include "Bytes.h"
-#include "Exception.h"
+#include "Error.h"
 #include "OtherUser.h"
 #include "QtPrinters.h"
 #include "SaveToFile.h"
@@ -52,7 +52,7 @@ QString save(const QString& path, const Bytes& bytes)
 {
     try {
         SaveBytesToFile(path.toStdString(), bytes);
-    } catch (const Exception& error) {
+    } catch (const Error& error) {
         return error.Message().empty() ? QStringLiteral("(empty message)") : QString::fromStdString(error.Message());
     }
     return QString();
@@ -648,15 +648,15 @@ TEST_F(SaveWithoutPermission, WritableTargetIsReplaced)
 
 // ------------------------------------------------------ TMemoryStream
 
-TEST(TMemoryStream, SavesWhatWasWrittenInPieces)
+TEST(TMemoryStream, SavesTheBytesItPointsTo)
 {
     TempFolder folder;
     TMemoryStream stream;
     EXPECT_EQ(stream.Size(), 0u);
-    stream.Write("\x1B" "Lua", 4);
-    stream.Write(nullptr, 0);
-    const std::uint8_t tail[] = {0x51, 0x00, 0xFF};
-    stream.Write(tail, sizeof tail);
+    const Bytes first = hexBytes("00 11");
+    stream.SetPointer(first.data(), first.size());
+    const Bytes bytes = hexBytes("1B 4C 75 61 51 00 FF");
+    stream.SetPointer(bytes.data(), bytes.size()); // the earlier bytes are no longer meant
     EXPECT_EQ(stream.Size(), 7u);
     const QString path = folder.path(QStringLiteral("out.lub"));
     stream.SaveToFile(path.toStdString());
@@ -681,12 +681,12 @@ TEST(TMemoryStream, FailureThrowsAndKeepsTheFile)
 {
     TempFolder folder;
     TMemoryStream stream;
-    stream.Write(New.data(), New.size());
+    stream.SetPointer(New.data(), New.size());
     const QString missing = folder.path(QStringLiteral("none/out.lub"));
     try {
         stream.SaveToFile(missing.toStdString());
         ADD_FAILURE() << "saved into a missing folder";
-    } catch (const Exception& error) {
+    } catch (const Error& error) {
         EXPECT_EQ(QString::fromStdString(error.Message()), cannotCreate(missing));
     }
     const QString node = folder.path(QStringLiteral("full-like"));
@@ -695,7 +695,7 @@ TEST(TMemoryStream, FailureThrowsAndKeepsTheFile)
     try {
         stream.SaveToFile(node.toStdString());
         ADD_FAILURE() << "saved to a full device";
-    } catch (const Exception& error) {
+    } catch (const Error& error) {
         EXPECT_EQ(QString::fromStdString(error.Message()), WriteError);
     }
 }
@@ -705,12 +705,7 @@ TEST(TMemoryStream, LargeDataRoundTrips)
     TempFolder folder;
     const Bytes data = pattern(64 * MiB + 1, 11);
     TMemoryStream stream;
-    // In uneven pieces, as a writer adds them.
-    for (std::size_t at = 0; at < data.size();) {
-        const std::size_t piece = std::min<std::size_t>(data.size() - at, 1 + (at % 1000003));
-        stream.Write(data.data() + at, piece);
-        at += piece;
-    }
+    stream.SetPointer(data.data(), data.size()); // as Save hands over a large image
     ASSERT_EQ(stream.Size(), data.size());
     const QString path = folder.write(QStringLiteral("large.lub"), Old);
     stream.SaveToFile(path.toStdString());

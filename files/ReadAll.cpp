@@ -14,7 +14,7 @@ bool ReadAll(ByteSource& source, std::uint64_t sizeHint, ByteBuffer& bytes)
     // the block holds at no cost, which a converted image can grow into.
     std::size_t capacity = sizeHint < bytes.max_size() - 1 ? std::size_t(sizeHint) + 1
                                                            : bytes.max_size();
-    bytes.reserve(std::min(BufferRoom(capacity), bytes.max_size()));
+    bytes.reserve(std::min(BufferRoom(bytes, capacity), bytes.max_size()));
     bytes.resize(capacity);
     std::size_t used = 0;
     for (;;) {

@@ -1,7 +1,7 @@
 // ReadAll reads a file of the size it was told straight into one block, the
 // block it hands back: no copy of the bytes, no second block.
-#include "ByteBuffer.h"
 #include "Bytes.h"
+#include "HugePageMemory.h"
 #include "ReadAll.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ TEST_P(ReadAllBlock, SizeToldRightReadsInPlace)
     const std::size_t size = GetParam().size;
     const Bytes data = pattern(size, 3);
     RecordingSource source(data);
-    ByteBuffer bytes;
+    ByteBuffer bytes = HugePageBuffer(); // as ReadWholeFile reads
     ASSERT_TRUE(ReadAll(source, size, bytes));
     ASSERT_EQ(bytes.size(), size);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), data.begin()));

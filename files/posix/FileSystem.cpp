@@ -465,8 +465,10 @@ std::unique_ptr<Target> FindTarget(const std::string& path)
         // Missing, or a dangling link: the file the links name is created.
         return std::make_unique<FileTarget>(Target::Kind::Replace, endOfLinks(path), nullptr);
     }
-    if (S_ISDIR(info.st_mode))
+    if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
         return std::make_unique<FileTarget>(Target::Kind::Refused, path, nullptr);
+    }
     if (!S_ISREG(info.st_mode))
         return std::make_unique<FileTarget>(Target::Kind::InPlace, path, nullptr);
     // A file the user may not write is not replaced behind its back, even
@@ -505,7 +507,7 @@ void FlushFolders(std::span<Temporary* const> files)
     }
 }
 
-std::unique_ptr<Input> OpenForReading(const std::string& path)
+std::unique_ptr<Input> OpenRegularFile(const std::string& path)
 {
     // Non-blocking, so that opening a FIFO with no writer cannot hang.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -513,7 +515,14 @@ std::unique_ptr<Input> OpenForReading(const std::string& path)
         return nullptr;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ClearNonBlocking(fd)) {
+        // A folder or a device opens fine: no call failed, so the reason is ours.
+        int reason = errno;
+        if (S_ISDIR(info.st_mode))
+            reason = EISDIR;
+        else if (!S_ISREG(info.st_mode))
+            reason = 0;
         ::close(fd);
+        errno = reason;
         return nullptr;
     }
     return std::make_unique<InputFile>(fd, std::uint64_t(info.st_size));

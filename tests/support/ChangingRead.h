@@ -1,6 +1,8 @@
 #pragma once
 
-// For tests only: not part of the platform's interface.
+// For tests of a file that changes while it is read. A test program that has
+// ChangingRead.cpp among its sources reads through that file's OpenForReading,
+// which takes the place of the product's (files/OpenForReading.cpp) at link time.
 #include <functional>
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exception.h"
+#include "Error.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,10 +20,12 @@ class Temporary;
 //
 //   SaveBatch batch;
 //   batch.Add(first, bytes); batch.Add(second, other);
-//   batch.Commit();
+//   batch.CommitEach(failed);
 //
-// Until Commit every target keeps its old bytes; a batch destroyed before it
-// removes its temporary files. A device or pipe is written in place by Add.
+// Until CommitEach every target keeps its old bytes; a batch destroyed before
+// it removes its temporary files. A device or pipe is written in place by Add.
+// The errors are Error (files/FileMessages.h): Message() is the program's
+// text, Reason() the system's.
 class SaveBatch {
 public:
     SaveBatch();
@@ -32,24 +34,19 @@ public:
     ~SaveBatch();
 
     // Writes `bytes` to a temporary file beside `path` (UTF-8), not flushed
-    // yet. Throws Exception "Cannot create file <path>" or "Stream write error
+    // yet. Throws Error "Cannot create file <path>" or "Stream write error
     // in file <path>"; the files added before stay in the batch. On Linux an
-    // unnamed temporary holds its descriptor until Commit: keep batches to a
+    // unnamed temporary holds its descriptor until CommitEach: keep batches to a
     // few hundred files.
     void Add(const std::string& path, std::span<const std::uint8_t> bytes);
 
-    // Puts every file added on disk, then each in its target's place in the
-    // order added, and leaves the batch empty. A flush that fails replaces
-    // nothing; a replacement that fails leaves the files before it new and
-    // the ones after it old. Either way the Exception names the file:
-    // "Stream write error in file <path>" or "Cannot create file <path>".
-    void Commit();
-
-    // As Commit, but a file that cannot be flushed or put in place does not
-    // hold back the others: `failed` is told its index (in the order added)
-    // and the Exception Commit would throw for it; it keeps its old bytes,
-    // and every other file is put in place.
-    void CommitEach(const std::function<void(std::size_t index, const Exception& error)>& failed);
+    // Puts every file added on disk, flushed together, then each in its
+    // target's place in the order added, and leaves the batch empty. A file
+    // that cannot be flushed or put in place does not hold back the others:
+    // `failed` is told its index (in the order added) and the error,
+    // "Stream write error in file <path>" or "Cannot create file <path>"; it
+    // keeps its old bytes, and every other file is put in place.
+    void CommitEach(const std::function<void(std::size_t index, const Error& error)>& failed);
 
     // The number of files added and not yet committed.
     [[nodiscard]] std::size_t Size() const { return files_.size(); }
