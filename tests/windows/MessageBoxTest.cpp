@@ -260,10 +260,12 @@ TEST(MessageBoxes, TheMainWindowIsNotActivatedBetweenTwoPrompts)
     std::vector<MessageResult> results;
     activations = &activated;
     HHOOK hook = SetWindowsHookExW(WH_CBT, noteActivation, nullptr, GetCurrentThreadId());
+    HWND foregroundAfterLast = nullptr;
     driver.Run([&] {
         TPromptSeries series("Replace?", PromptStyle);
         for (int i = 0; i < 3; ++i)
             results.push_back(series.Ask(PromptText));
+        foregroundAfterLast = GetForegroundWindow(); // the series still open
     });
     UnhookWindowsHookEx(hook);
     activations = nullptr;
@@ -272,7 +274,7 @@ TEST(MessageBoxes, TheMainWindowIsNotActivatedBetweenTwoPrompts)
     HWND mainWindow = Win32WindowOf(*Form1);
     for (std::size_t i = seenAt[0]; i < seenAt[2]; ++i)
         EXPECT_NE(activated[i], mainWindow) << "activation " << i << " between the first and the last prompt";
-    EXPECT_EQ(GetForegroundWindow(), boxes.back()) << "the last prompt is not the active window";
+    EXPECT_EQ(foregroundAfterLast, boxes.back()) << "the last prompt is not the active window";
 }
 
 // Every question of a series in one dialog, numbered from 1, the main window
