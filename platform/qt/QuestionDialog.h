@@ -3,11 +3,14 @@
 #include "MessageBox.h"
 
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMargins>
 #include <QString>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QEventLoop;
 class QLabel;
@@ -18,8 +21,9 @@ class QPushButton;
 // series), it is placed once, centred on its owner and inside the screen's
 // available area, and it stays open from one question to the next, so that
 // the activation never leaves it and keys typed ahead answer the next
-// questions. It closes once the program is back in its event loop with no
-// question asked. Yes is the default; Escape and the close box give Cancel;
+// questions (also those typed while an answer is being taken: they wait for
+// the next question). It closes once the program is back in its event loop
+// with no question asked. Yes is the default; Escape and the close box give Cancel;
 // an unmodified key of a button's mnemonic (y, n, c) presses it.
 class QuestionDialog final : public QDialog {
 public:
@@ -38,6 +42,7 @@ public:
     void done(int result) override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override; // keys typed ahead
     void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
@@ -57,5 +62,6 @@ private:
     bool frameUnknown_ = false; // placed before the window system told its frame
     QEventLoop* waiting_ = nullptr; // the loop of the question being asked
     std::optional<MessageResult> answer_;
+    std::vector<std::unique_ptr<QKeyEvent>> typedAhead_; // after the answer, before the next question
     QTimer retireWhenIdle_;
 };
