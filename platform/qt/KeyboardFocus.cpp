@@ -10,10 +10,13 @@
 
 void TakeKeyboardFocus(QWidget& window)
 {
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || !window.isVisible())
+    // On X only (the offscreen platform answers for X too, with no connection).
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !window.isVisible())
         return;
-    xcb_connection_t* connection = x11->connection();
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr)
+        return;
     const auto id = static_cast<xcb_window_t>(window.winId());
     // Only a viewable window can have the focus: one that a window manager
     // is still to map is not yet, and the manager focuses it.
