@@ -2,11 +2,9 @@
 # display with no window manager. Needs fail() from the sourcing script.
 # Every step waits on what it needs (a window shown, the keyboard focus, the
 # text in a field), never for a time.
+# (The Windows scripts ask Wine for the focus and a field's text instead:
+# wine-driver.sh.)
 x_driver_dir=$(dirname "${BASH_SOURCE[0]}")
-# Whether the program's text fields make their selected text the X PRIMARY
-# selection, so that type_into_field can read back what a field holds (Qt's
-# do; Wine's edit controls do not: the Windows scripts set it to no).
-x_fields_readable=${x_fields_readable:-yes}
 
 # Waits for a visible window whose name matches $1 and that is not $2; prints its id.
 wait_window() {
@@ -61,13 +59,12 @@ wait_focus() {
     fail "window $1 did not take the keyboard focus (it is on ${focus:-no window})"
 }
 
-# Types $1 into the text field that has the focus and, where fields can be
-# read (x_fields_readable), waits until the field holds it whole: Shift+Home
-# from its end selects its text, which becomes the PRIMARY selection, read
-# back by read-selection.py; End drops the selection again.
+# Types $1 into the text field that has the focus and waits until the field
+# holds it whole: Shift+Home from its end selects its text, which the toolkit
+# makes the PRIMARY selection, read back by read-selection.py; End drops the
+# selection again.
 type_into_field() {
     xdotool type --delay 10 "$1"
-    [ "$x_fields_readable" = yes ] || return 0
     xdotool key shift+Home
     local held=""
     for _ in $(seq 200); do
