@@ -70,12 +70,16 @@ public:
     {
         out_.clear();
         constantTags.clear();
+        constantCounts.clear();
+        lineDefined.clear();
         header(mainUpvalues);
         function(main);
         return out_;
     }
 
-    std::vector<std::size_t> constantTags; // offset of each number or integer constant's type byte
+    std::vector<std::size_t> constantTags;   // offset of each number or integer constant's type byte
+    std::vector<std::size_t> constantCounts; // offset of each function's constant count
+    std::vector<std::size_t> lineDefined;    // offset of each function's line defined
 
 private:
     bool little() const { return l_.endian == Endian::Little; }
@@ -210,6 +214,7 @@ private:
 
     void constants(const Function& f)
     {
+        constantCounts.push_back(out_.size());
         integer(std::int64_t(f.constants.size()));
         for (const Constant& c : f.constants)
             constant(c);
@@ -261,6 +266,7 @@ private:
         const std::uint8_t v = l_.version;
         if (v != 0x52)
             string(f.source, f.hasSource);
+        lineDefined.push_back(out_.size());
         integer(f.lineDefined);
         if (v != 0x50)
             integer(f.lastLineDefined);
