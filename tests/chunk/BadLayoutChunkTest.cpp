@@ -322,7 +322,7 @@ TEST(Lua54Varints, LongAndNonCanonicalFormsAreKeptAndOverflowRefused)
     lc::Function many{.hasSource = false};
     many.constants.assign(130, lc::Float{2.0});
     for (std::size_t length : {125u, 126u, 127u, 128u, 16383u, 16384u})
-        many.constants.emplace_back(std::in_place_type<lc::Str>, std::string(length, 'x'), length > 40);
+        many.constants.push_back(lc::MakeString(std::string(length, 'x'), length > 40));
     many.code.assign(128, 0x01020304);
     EXPECT_EQ(bytesOf(ConvertChunk(lc::Builder(wide).Build(many), narrow).bytes), lc::Builder(narrow).Build(many));
 
@@ -365,7 +365,7 @@ TEST(Lua53Strings, BothFormsConvertAndKeepTheirForm)
     narrow.endian = Endian::Big;
     lc::Function strings{.hasSource = false};
     for (std::size_t length : {0u, 1u, 253u, 254u, 255u, 70000u})
-        strings.constants.emplace_back(std::in_place_type<lc::Str>, std::string(length, 's'), length > 40);
+        strings.constants.push_back(lc::MakeString(std::string(length, 's'), length > 40));
     EXPECT_EQ(bytesOf(ConvertChunk(lc::Builder(wide).Build(strings), narrow).bytes),
               lc::Builder(narrow).Build(strings));
 

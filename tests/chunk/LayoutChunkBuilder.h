@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -31,6 +32,14 @@ struct Str {
     bool longTag = false; // 5.3, 5.4: tagged as a long string
 };
 using Constant = std::variant<Nil, Boolean, Float, Integer, Str>;
+
+inline Constant MakeString(std::string bytes, bool longTag)
+{
+    Str s;
+    s.bytes = std::move(bytes);
+    s.longTag = longTag;
+    return s;
+}
 
 struct Local {
     std::string name;
