@@ -12,6 +12,7 @@
 #include "Error.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -90,12 +91,26 @@ inline void checkConversion(std::span<const std::uint8_t> input, const ChunkSumm
     FUZZ_REQUIRE(again->integerConstants == summary.integerConstants);
     FUZZ_REQUIRE(again->prefixBytes == summary.prefixBytes);
     FUZZ_REQUIRE(again->trailingBytes == summary.trailingBytes);
-    if (!converted.rounded.empty())
+    if (!converted.rounded.empty() || converted.unchanged)
         return;
-    // Nothing rounded, and what was narrowed fitted: the way back gives the input.
+    // Nothing rounded, and what was narrowed fitted: the way back gives the
+    // input, but for a 5.0 test number whose fraction (which the loader does
+    // not check) was not the standard one: it is written as the standard one.
     const ConvertedLayout back = ConvertChunk(converted.bytes, summary.layout);
     FUZZ_REQUIRE(back.rounded.empty());
-    FUZZ_REQUIRE(std::equal(back.bytes.begin(), back.bytes.end(), input.begin(), input.end()));
+    std::vector<std::uint8_t> expected(input.begin(), input.end());
+    if (summary.layout.version == 0x50) {
+        const std::size_t at = summary.prefixBytes + 14;
+        const std::size_t width = summary.layout.numberSize;
+        const double test = 3.14159265358979323846E7;
+        const std::uint64_t bits = width == 4 ? std::bit_cast<std::uint32_t>(float(test))
+                                              : std::bit_cast<std::uint64_t>(test);
+        for (std::size_t k = 0; k < width; ++k) {
+            const std::size_t shift = 8 * (summary.layout.endian == Endian::Little ? k : width - 1 - k);
+            expected[at + k] = std::uint8_t(bits >> shift);
+        }
+    }
+    FUZZ_REQUIRE(std::equal(back.bytes.begin(), back.bytes.end(), expected.begin(), expected.end()));
 }
 
 inline void CheckEveryVersion(std::span<const std::uint8_t> input)
