@@ -143,7 +143,8 @@ TEST(BadLayoutChunk, OnlyTheVersionsConstantTypesRead)
             try {
                 (void)InspectChunk(patched);
             } catch (const Error& error) {
-                unknown = error.Message() == "unknown constant type " + std::to_string(tag);
+                unknown = error.Message() == "unknown constant type " + std::to_string(tag) ||
+                          (version == 0x50 && error.Message() == "boolean constant in a Lua 5.0 chunk");
                 if (unknown) {
                     EXPECT_EQ(error.Offset(), tagAt);
                 }
