@@ -1,17 +1,18 @@
-#include "ChunkError.h"
 #include "Commands.h"
-#include "Exception.h"
-#include "HexOffset.h"
+#include "Error.h"
+#include "ErrorLine.h"
+#include "Paths.h"
 #include "ReadChunk.h"
-#include "ReadWholeFile.h"
+#include "ReadInput.h"
 #include "Report.h"
 
 #include <cstdio>
 
 namespace {
 
-void printInfo(const std::string& file, const ChunkCounts& layout)
+void printInfo(const std::filesystem::path& path, const ChunkCounts& layout)
 {
+    const std::string file = PathText(path);
     const ChunkHeader& h = layout.header;
     std::printf("%s: Lua %s, %s-endian, int %u, size_t %u, instruction %u, number %u (%s)\n",
                 file.c_str(), h.version == 0x50 ? "5.0" : "5.1", h.littleEndian ? "little" : "big",
@@ -26,14 +27,11 @@ void printInfo(const std::string& file, const ChunkCounts& layout)
 int RunInfo(const Options& options)
 {
     int status = 0;
-    for (const std::string& file : options.inputs) {
+    for (const std::filesystem::path& file : options.inputs) {
         try {
-            printInfo(file, CountChunk(ReadWholeFile(file)));
-        } catch (const ChunkError& error) {
-            PrintError(file, "offset " + HexOffset(error.Offset()) + ": " + error.Reason());
-            status = 1;
-        } catch (const Exception& error) {
-            PrintError(file, error.Message());
+            printInfo(file, CountChunk(ReadInput(file)));
+        } catch (const Error& error) {
+            PrintError(ErrorLineFor(error, file));
             status = 1;
         }
     }

@@ -1,11 +1,19 @@
 #include "Report.h"
 
+#include "ErrorLine.h"
+#include "Paths.h"
+
 #include <cstdio>
 
-void PrintError(const std::string& file, const std::string& reason)
+void PrintError(const std::filesystem::path& file, const std::string& reason)
 {
-    std::fprintf(stderr, "tarnwick-cli: %s: %s\n", file.c_str(), reason.c_str());
+    std::fprintf(stderr, "tarnwick-cli: %s: %s\n", PathText(file).c_str(), reason.c_str());
     std::fflush(stderr);
+}
+
+void PrintError(const ErrorLine& line)
+{
+    PrintError(line.file, line.reason);
 }
 
 Report::Report(bool quiet, bool progress) : quiet_(quiet), progress_(progress && !quiet) {}
@@ -19,20 +27,25 @@ void Report::clearProgress()
     }
 }
 
-void Report::Failed(const std::string& file, const std::string& reason)
+void Report::Failed(const std::filesystem::path& file, const std::string& reason)
 {
     ++failed_;
     clearProgress();
     PrintError(file, reason);
 }
 
-void Report::Skipped(const std::string& file, const std::string& reason)
+void Report::Failed(const ErrorLine& line)
+{
+    Failed(line.file, line.reason);
+}
+
+void Report::Skipped(const std::filesystem::path& file, const std::string& reason)
 {
     ++skipped_;
     if (quiet_)
         return;
     clearProgress();
-    std::printf("skipped %s (%s)\n", file.c_str(), reason.c_str());
+    std::printf("skipped %s (%s)\n", PathText(file).c_str(), reason.c_str());
     std::fflush(stdout);
 }
 
@@ -43,12 +56,12 @@ void Report::Converted(std::size_t constants)
 }
 
 void Report::Progress(std::size_t done, std::size_t total, std::uint64_t bytes,
-                      const std::string& current)
+                      const std::filesystem::path& current)
 {
     if (!progress_)
         return;
     std::fprintf(stderr, "\r\x1b[K%zu/%zu files, %.1f MiB, %s", done, total,
-                 double(bytes) / (1024.0 * 1024.0), current.c_str());
+                 double(bytes) / (1024.0 * 1024.0), PathText(current).c_str());
     std::fflush(stderr);
     progressShown_ = true;
 }

@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+
+struct ErrorLine;
 
 // What a run tells the user: errors on standard error as
 // "tarnwick-cli: FILE: reason", skipped files and the summary on standard
@@ -12,11 +15,12 @@ class Report {
 public:
     Report(bool quiet, bool progress);
 
-    void Failed(const std::string& file, const std::string& reason);
-    void Skipped(const std::string& file, const std::string& reason);
+    void Failed(const std::filesystem::path& file, const std::string& reason);
+    void Failed(const ErrorLine& line);
+    void Skipped(const std::filesystem::path& file, const std::string& reason);
     void Converted(std::size_t constants);
     void Progress(std::size_t done, std::size_t total, std::uint64_t bytes,
-                  const std::string& current);
+                  const std::filesystem::path& current);
     // Clears the progress line and prints "converted N, skipped N, ...".
     void Summary();
 
@@ -32,4 +36,5 @@ private:
 };
 
 // The message of an error that names an input, for every command.
-void PrintError(const std::string& file, const std::string& reason);
+void PrintError(const std::filesystem::path& file, const std::string& reason);
+void PrintError(const ErrorLine& line);

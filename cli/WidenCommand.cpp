@@ -1,21 +1,24 @@
 #include "Commands.h"
 #include "ConvertFiles.h"
-#include "Exception.h"
-#include "PlanFile.h"
+#include "Error.h"
+#include "ErrorLine.h"
 #include "Report.h"
+
+#include <cstdio>
 
 int RunWiden(const Options& options)
 {
+    Converter convert;
     try {
-        const Converter convert = WidenConverter(options);
-        return ConvertFiles(options, convert, options.answers == AnswerMode::Auto);
-    } catch (const PlanFileError& error) {
-        std::fprintf(stderr, "tarnwick-cli: %s\n", error.what());
-        return 1;
-    } catch (const Exception& error) {
-        PrintError(options.planFile, error.Message());
+        convert = WidenConverter(options);
+    } catch (const Error& error) {
+        if (error.Kind() == ErrorKind::Answers) // a plan line, "FILE:LINE: reason"
+            std::fprintf(stderr, "tarnwick-cli: %s\n", error.Message().c_str());
+        else
+            PrintError(ErrorLineFor(error, options.planFile));
         return 1;
     }
+    return ConvertFiles(options, convert, options.answers == AnswerMode::Auto);
 }
 
 int RunFixHeader(const Options& options)

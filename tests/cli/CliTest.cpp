@@ -93,7 +93,7 @@ TEST(CliWiden, OneFileAndItsErrors)
 
     result = folder.Run("widen --quiet missing.lub -o out2.lub");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "tarnwick-cli: missing.lub: Cannot open file missing.lub\n");
+    EXPECT_EQ(result.err, "tarnwick-cli: missing.lub: No such file or directory\n");
     EXPECT_EQ(result.out, "");
     EXPECT_FALSE(folder.Exists("out2.lub"));
 
