@@ -360,22 +360,19 @@ private:
         }
     }
 
-    // A lua_Number: a float or double (5.1, 5.2 with the integral flag: an integer).
+    // A lua_Number: a float or double (5.1, 5.2 with the integral flag: an
+    // integer). The observer is told of it once its bytes are known to be there.
     void Number(std::size_t at)
     {
         ++counts_.floatConstants;
+        const std::size_t width = at == options_.singleAt ? 4 : from_.numberSize;
+        const std::uint64_t bits = in_.Unsigned(width, "number constant");
         if (observer_)
             observer_->Number(at);
-        const std::size_t width = at == options_.singleAt ? 4 : from_.numberSize;
-        if (from_.integralNumbers) {
-            const std::int64_t value = in_.Signed(width, "number constant");
-            if constexpr (Sink::Writes)
-                PutInteger(at, value, to_.numberSize, "integer number constant");
-            return;
-        }
-        const std::uint64_t bits = in_.Unsigned(width, "number constant");
         if constexpr (Sink::Writes) {
-            if (width == to_.numberSize) {
+            if (from_.integralNumbers) {
+                PutInteger(at, ChunkCursor::SignExtend(bits, width), to_.numberSize, "integer number constant");
+            } else if (width == to_.numberSize) {
                 out_.Unsigned(bits, width);
             } else if (width == 4) {
                 out_.Unsigned(WidenSingleBits(std::uint32_t(bits)), 8);
