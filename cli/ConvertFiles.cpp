@@ -6,12 +6,12 @@
 #include "Exception.h"
 #include "HexOffset.h"
 #include "Jobs.h"
-#include "LayoutConversion.h"
 #include "PlanFile.h"
 #include "Paths.h"
 #include "ReadWholeFile.h"
 #include "Report.h"
 #include "SaveOutput.h"
+#include "StructureHint.h"
 
 #include <charconv>
 #include <filesystem>
