@@ -174,12 +174,18 @@ private:
             return std::int64_t(Varint(IntLimit, what));
         const std::size_t at = in_.Offset();
         const std::int64_t value = in_.Signed(from_.intSize, what);
+        PutInt(at, value, what);
+        return value;
+    }
+
+    // Writes an int read at `at` in the target's width.
+    void PutInt(std::size_t at, std::int64_t value, std::string_view what)
+    {
         if constexpr (Sink::Writes) {
             if (!FitsSigned(value, to_.intSize))
                 DoesNotFit(at, what, value, "int");
             out_.Unsigned(std::uint64_t(value), to_.intSize);
         }
-        return value;
     }
 
     // `n` ints in a row.
@@ -193,17 +199,21 @@ private:
             Int(what);
     }
 
-    // A count of elements of at least `each` bytes, checked against what is left.
+    // A count of elements of at least `each` bytes, checked against what is
+    // left before it is written: a count that does not read is never one
+    // that does not fit.
     std::size_t Count(std::size_t each, std::string_view what)
     {
         const std::size_t at = in_.Offset();
-        const std::int64_t count = Int(what);
+        const std::int64_t count = varints_ ? std::int64_t(Varint(IntLimit, what)) : in_.Signed(from_.intSize, what);
         if (count < 0)
             in_.Fail(at, "negative " + std::string(what) + " " + std::to_string(count));
         if (std::uint64_t(count) > in_.Left() / (each ? each : 1))
             in_.Fail(at, std::string(what) + " " + std::to_string(count) +
                              " is more than the rest of the file holds (" + std::to_string(in_.Left()) +
                              " bytes)");
+        if (!varints_)
+            PutInt(at, count, what);
         return std::size_t(count);
     }
 
@@ -225,11 +235,9 @@ private:
         return value;
     }
 
-    // A size_t (5.0 to 5.3), written in the target's width.
-    std::uint64_t Size(std::string_view what)
+    // Writes a size_t read at `at` in the target's width.
+    void PutSize(std::size_t at, std::uint64_t value, std::string_view what)
     {
-        const std::size_t at = in_.Offset();
-        const std::uint64_t value = in_.Unsigned(from_.sizeTSize, what);
         if constexpr (Sink::Writes) {
             if (to_.sizeTSize < 8 && value > std::numeric_limits<std::uint32_t>::max())
                 throw Error::At(ErrorKind::Conversion, at,
@@ -237,31 +245,37 @@ private:
                                     std::to_string(to_.sizeTSize) + "-byte size_t");
             out_.Unsigned(value, to_.sizeTSize);
         }
-        return value;
     }
 
     // --- strings
 
+    // A string: its size (the bytes, plus one; 0: no string) is checked
+    // against what is left before it is written.
     void String(std::string_view what)
     {
         const std::size_t at = in_.Offset();
         std::uint64_t size = 0;
-        if (from_.version <= 0x52) {
-            size = Size(what); // the bytes, the final 0 included; 0: no string
-        } else if (varints_) {
-            size = Varint(SizeLimit, what); // 0: no string; else the bytes + 1
-            size = size == 0 ? 0 : size - 1;
-        } else {
+        bool sizeT = true; // the size is a size_t (5.3: after FF, a form that is kept)
+        if (varints_) {
+            size = Varint(SizeLimit, what);
+            sizeT = false;
+        } else if (from_.version >= 0x53) {
             const std::uint8_t first = in_.Byte(what);
             out_.Byte(first);
-            size = first == 0xFF ? Size(what) : first; // the form is kept
-            size = size == 0 ? 0 : size - 1;
+            sizeT = first == 0xFF;
+            size = sizeT ? in_.Unsigned(from_.sizeTSize, what) : first;
+        } else {
+            size = in_.Unsigned(from_.sizeTSize, what);
         }
-        if (size > in_.Left())
-            in_.Fail(at, std::string(what) + " " + std::to_string(size) +
+        // 5.0 to 5.2 count the final 0 byte as a byte of the string.
+        const std::uint64_t bytes = from_.version <= 0x52 || size == 0 ? size : size - 1;
+        if (bytes > in_.Left())
+            in_.Fail(at, std::string(what) + " " + std::to_string(bytes) +
                              " is more than the rest of the file holds (" + std::to_string(in_.Left()) +
                              " bytes)");
-        out_.Copy(in_.Skip(std::size_t(size), "string"), std::size_t(size));
+        if (sizeT)
+            PutSize(at, size, what);
+        out_.Copy(in_.Skip(std::size_t(bytes), "string"), std::size_t(bytes));
     }
 
     // --- code
@@ -346,22 +360,19 @@ private:
         }
     }
 
-    // A lua_Number: a float or double (5.1, 5.2 with the integral flag: an integer).
+    // A lua_Number: a float or double (5.1, 5.2 with the integral flag: an
+    // integer). The observer is told of it once its bytes are known to be there.
     void Number(std::size_t at)
     {
         ++counts_.floatConstants;
+        const std::size_t width = at == options_.singleAt ? 4 : from_.numberSize;
+        const std::uint64_t bits = in_.Unsigned(width, "number constant");
         if (observer_)
             observer_->Number(at);
-        const std::size_t width = at == options_.singleAt ? 4 : from_.numberSize;
-        if (from_.integralNumbers) {
-            const std::int64_t value = in_.Signed(width, "number constant");
-            if constexpr (Sink::Writes)
-                PutInteger(at, value, to_.numberSize, "integer number constant");
-            return;
-        }
-        const std::uint64_t bits = in_.Unsigned(width, "number constant");
         if constexpr (Sink::Writes) {
-            if (width == to_.numberSize) {
+            if (from_.integralNumbers) {
+                PutInteger(at, ChunkCursor::SignExtend(bits, width), to_.numberSize, "integer number constant");
+            } else if (width == to_.numberSize) {
                 out_.Unsigned(bits, width);
             } else if (width == 4) {
                 out_.Unsigned(WidenSingleBits(std::uint32_t(bits)), 8);

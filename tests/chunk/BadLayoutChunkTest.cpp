@@ -97,6 +97,29 @@ TEST(BadLayoutChunk, CountsBeyondTheInputAndNegativeCountsFail)
     }
 }
 
+// A count or a length that does not read is a chunk that does not read, even
+// where the target could not hold it either.
+TEST(BadLayoutChunk, CountsThatDoNotReadAreNotCountsThatDoNotFit)
+{
+    Layout wide = HostLayout(0x51);
+    wide.intSize = 8;
+    Layout narrow = wide;
+    narrow.intSize = 4;
+    narrow.sizeTSize = 4;
+    lc::Builder builder(wide);
+    const std::vector<std::uint8_t> chunk = builder.Build(lc::Function{.source = "@s.lua"});
+    std::vector<std::uint8_t> count = chunk;
+    count[builder.constantCounts[0] + 5] = 1; // 2^40
+    std::vector<std::uint8_t> length = chunk;
+    length[12 + 5] = 1; // the source's length
+    for (const std::vector<std::uint8_t>& bad : {count, length}) {
+        const Error error = errorOf([&] { (void)ConvertChunk(bad, narrow); });
+        EXPECT_EQ(error.Kind(), ErrorKind::Chunk);
+        EXPECT_TRUE(error.Message().find("is more than the rest of the file holds") != std::string::npos)
+            << error.Message();
+    }
+}
+
 lc::Function chain(std::size_t depth)
 {
     lc::Function f{.hasSource = false};
