@@ -4,6 +4,7 @@
 #include "Console.h"
 #include "Error.h"
 #include "HexOffset.h"
+#include "LayoutConversion.h"
 #include "Paths.h"
 #include "PlanFile.h"
 #include "ReadInput.h"
@@ -80,18 +81,26 @@ ConvertedChunk scanWithPlan(ByteBuffer&& input, const Options& options, const Pl
 
 } // namespace
 
+FileConversion Widened(ConvertedChunk&& chunk)
+{
+    FileConversion result;
+    result.bytes = std::move(chunk.bytes);
+    result.outcome.widened = chunk.numberConstants;
+    return result;
+}
+
 Converter WidenConverter(const Options& options)
 {
     switch (options.answers) {
     case AnswerMode::Auto:
-        return [](ByteBuffer&& input, const std::filesystem::path&) { return WidenChunk(input); };
+        return LayoutConverter(options);
     case AnswerMode::Ask: {
         const std::string separator = ConsoleDecimalSeparator();
         return [options, separator](ByteBuffer&& input, const std::filesystem::path& file) {
             std::fprintf(stderr, "%s:\n", PathText(file).c_str());
             // WidenCandidates keeps the input in place until the last answer.
             const CandidateDecision ask = TerminalAsk(input, separator);
-            return scan(std::move(input), options, ask);
+            return Widened(scan(std::move(input), options, ask));
         };
     }
     case AnswerMode::PlanFile:
@@ -102,11 +111,13 @@ Converter WidenConverter(const Options& options)
         ReadPlan(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
                  PathText(options.planFile)));
     return [options, plan](ByteBuffer&& input, const std::filesystem::path&) {
-        return scanWithPlan(std::move(input), options, *plan);
+        return Widened(scanWithPlan(std::move(input), options, *plan));
     };
 }
 
 Converter FixHeaderConverter()
 {
-    return [](ByteBuffer&& input, const std::filesystem::path&) { return FixChunkHeader(input); };
+    return [](ByteBuffer&& input, const std::filesystem::path&) {
+        return Widened(FixChunkHeader(input));
+    };
 }

@@ -3,12 +3,15 @@
 #include "Console.h"
 #include "Error.h"
 #include "ErrorLine.h"
+#include "HexOffset.h"
 #include "Jobs.h"
 #include "Paths.h"
 #include "ReadInput.h"
 #include "Report.h"
 #include "SaveOutput.h"
+#include "StructureHint.h"
 
+#include <charconv>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -16,22 +19,51 @@
 
 namespace {
 
+// The shortest text that reads back as `value`.
+std::string shortest(double value)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+// What the run says of a file converted: bytes left after the chunk, and with
+// --verbose each constant rounded.
+void tellOf(const Options& options, Report& report, const std::filesystem::path& file,
+            const FileConversion& result)
+{
+    if (result.trailingBytes > 0)
+        report.Warning(file, std::to_string(result.trailingBytes) +
+                                 (result.trailingBytes == 1 ? " byte" : " bytes") +
+                                 " after the main function, copied unchanged");
+    if (!options.verbose)
+        return;
+    for (const RoundedConstant& constant : result.rounded)
+        report.Detail(PathText(file) + ": offset " + HexOffset(constant.offset) + ": " +
+                      shortest(constant.before) + " rounded to " + shortest(double(constant.after)));
+}
+
 // Converts one file into `batch`; returns why it failed, if it did.
 std::optional<ErrorLine> convertOne(const Options& options, const Converter& convert,
-                                    const Job& job, OutputBatch& batch, std::uint64_t& bytesRead,
-                                    bool suggestAsk)
+                                    const Job& job, OutputBatch& batch, Report& report,
+                                    std::uint64_t& bytesRead, bool suggestAsk)
 {
+    // The hint to use the window's scan, only where the scan can help.
+    std::string hint;
     try {
         if (!options.inPlace && SameFile(job.input, job.output))
             return ErrorLine{job.input, "the output " + PathText(job.output) +
                                             " is this input; give --in-place to replace it"};
         ByteBuffer input = ReadInput(job.input);
         bytesRead += input.size();
-        const ConvertedChunk result = convert(std::move(input), job.input);
-        batch.Add(job.input, job.output, result.bytes, result.numberConstants);
+        if (suggestAsk)
+            hint = StructureHint(input, options.command);
+        const FileConversion result = convert(std::move(input), job.input);
+        tellOf(options, report, job.input, result);
+        batch.Add(job.input, job.output, result.bytes, result.outcome);
         return std::nullopt;
     } catch (const Error& error) {
-        return ErrorLineFor(error, job.input, suggestAsk);
+        return ErrorLineFor(error, job.input, hint);
     } catch (const std::bad_alloc&) {
         return ErrorLine{job.input, "not enough memory to convert it"};
     }
@@ -41,7 +73,8 @@ std::optional<ErrorLine> convertOne(const Options& options, const Converter& con
 
 int ConvertFiles(const Options& options, const Converter& convert, bool suggestAsk)
 {
-    Report report(options.quiet, StderrIsTerminal() && options.answers != AnswerMode::Ask);
+    Report report(options.quiet, StderrIsTerminal() && options.answers != AnswerMode::Ask,
+                  options.command == Command::Convert ? Tally::Rounded : Tally::Widened);
     const std::vector<Job> jobs = CollectJobs(options, report);
     std::set<std::filesystem::path> outputs;
     std::uint64_t bytesRead = 0;
@@ -57,7 +90,7 @@ int ConvertFiles(const Options& options, const Converter& convert, bool suggestA
             continue;
         }
         const std::optional<ErrorLine> failure =
-            convertOne(options, convert, job, batch, bytesRead, suggestAsk);
+            convertOne(options, convert, job, batch, report, bytesRead, suggestAsk);
         if (failure)
             report.Failed(*failure);
     }

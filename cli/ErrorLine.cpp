@@ -2,7 +2,7 @@
 
 #include "HexOffset.h"
 
-ErrorLine ErrorLineFor(const Error& error, const std::filesystem::path& file, bool suggestAsk)
+ErrorLine ErrorLineFor(const Error& error, const std::filesystem::path& file, const std::string& hint)
 {
     ErrorLine line;
     if (error.File()) {
@@ -14,8 +14,7 @@ ErrorLine ErrorLineFor(const Error& error, const std::filesystem::path& file, bo
     }
     if (error.Offset())
         line.reason = "offset " + HexOffset(*error.Offset()) + ": " + line.reason;
-    const bool structure = error.Kind() == ErrorKind::Chunk || error.Kind() == ErrorKind::Conversion;
-    if (suggestAsk && structure)
-        line.reason += " (try --answers ask)";
+    if (error.Kind() == ErrorKind::Chunk)
+        line.reason += hint;
     return line;
 }

@@ -10,11 +10,12 @@
 // under that name, with the system's reason when there is one, so that the
 // name is not repeated; any other under `file`, with its message and reason.
 // The offset comes first where there is one ("offset 0x0000000A: ...").
-// `suggestAsk` adds " (try --answers ask)" to errors of a chunk's structure.
+// `hint` (" (try --answers ask)" where the window's scan can help) is added
+// to errors of a chunk's structure.
 struct ErrorLine {
     std::filesystem::path file;
     std::string reason;
 };
 
 [[nodiscard]] ErrorLine ErrorLineFor(const Error& error, const std::filesystem::path& file,
-                                     bool suggestAsk = false);
+                                     const std::string& hint = {});

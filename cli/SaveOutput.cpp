@@ -27,7 +27,7 @@ OutputBatch::OutputBatch(Report& report, std::size_t maxFiles, std::uint64_t max
 }
 
 void OutputBatch::Add(const std::filesystem::path& input, const std::filesystem::path& output,
-                      std::span<const std::uint8_t> bytes, std::size_t constants)
+                      std::span<const std::uint8_t> bytes, const FileOutcome& outcome)
 {
     createFolderOf(output);
     const std::size_t before = batch_.Size();
@@ -40,10 +40,10 @@ void OutputBatch::Add(const std::filesystem::path& input, const std::filesystem:
     }
     if (batch_.Size() == before) {
         // A device or pipe, written in place: nothing left to commit.
-        report_.Converted(constants);
+        report_.Converted(outcome);
         return;
     }
-    added_.push_back({input, constants});
+    added_.push_back({input, outcome});
     bytes_ += bytes.size();
     if (added_.size() >= maxFiles_ || bytes_ >= maxBytes_)
         Commit();
@@ -58,7 +58,7 @@ void OutputBatch::Commit()
     });
     for (std::size_t i = 0; i < added_.size(); ++i)
         if (!failed[i])
-            report_.Converted(added_[i].constants);
+            report_.Converted(added_[i].outcome);
     added_.clear();
     bytes_ = 0;
 }

@@ -14,8 +14,10 @@ int RunWiden(const Options& options)
     } catch (const Error& error) {
         if (error.Kind() == ErrorKind::Answers) // a plan line, "FILE:LINE: reason"
             std::fprintf(stderr, "tarnwick-cli: %s\n", error.Message().c_str());
-        else
-            PrintError(ErrorLineFor(error, options.planFile));
+        else // the plan file, or the chunk of --to like=
+            PrintError(ErrorLineFor(error, options.answers == AnswerMode::PlanFile
+                                               ? options.planFile
+                                               : options.target->likeFile));
         return 1;
     }
     return ConvertFiles(options, convert, options.answers == AnswerMode::Auto);
