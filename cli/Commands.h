@@ -3,6 +3,7 @@
 #include "Options.h"
 
 // Each command of the program; each returns the exit status.
+[[nodiscard]] int RunConvert(const Options& options);
 [[nodiscard]] int RunWiden(const Options& options);
 [[nodiscard]] int RunFixHeader(const Options& options);
 [[nodiscard]] int RunPlan(const Options& options);

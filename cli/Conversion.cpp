@@ -4,6 +4,7 @@
 #include "ChunkHeader.h"
 #include "Console.h"
 #include "HexOffset.h"
+#include "LayoutConversion.h"
 #include "PlanFile.h"
 #include "ReadWholeFile.h"
 #include "TerminalAsk.h"
@@ -80,16 +81,24 @@ ConvertedChunk scanWithPlan(ByteBuffer&& input, const Options& options, const Pl
 
 } // namespace
 
+FileConversion Widened(ConvertedChunk&& chunk)
+{
+    FileConversion result;
+    result.bytes = std::move(chunk.bytes);
+    result.outcome.widened = chunk.numberConstants;
+    return result;
+}
+
 Converter WidenConverter(const Options& options)
 {
     switch (options.answers) {
     case AnswerMode::Auto:
-        return [](ByteBuffer&& input, const std::string&) { return WidenChunk(input); };
+        return LayoutConverter(options);
     case AnswerMode::Ask: {
         const std::string separator = ConsoleDecimalSeparator();
         return [options, separator](ByteBuffer&& input, const std::string& file) {
             std::fprintf(stderr, "%s:\n", file.c_str());
-            return scan(std::move(input), options, TerminalAsk(), separator);
+            return Widened(scan(std::move(input), options, TerminalAsk(), separator));
         };
     }
     case AnswerMode::PlanFile:
@@ -100,11 +109,11 @@ Converter WidenConverter(const Options& options)
         ReadPlan(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
                  options.planFile));
     return [options, plan](ByteBuffer&& input, const std::string&) {
-        return scanWithPlan(std::move(input), options, *plan);
+        return Widened(scanWithPlan(std::move(input), options, *plan));
     };
 }
 
 Converter FixHeaderConverter()
 {
-    return [](ByteBuffer&& input, const std::string&) { return FixChunkHeader(input); };
+    return [](ByteBuffer&& input, const std::string&) { return Widened(FixChunkHeader(input)); };
 }

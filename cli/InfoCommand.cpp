@@ -1,24 +1,60 @@
-#include "ChunkError.h"
 #include "Commands.h"
+#include "ConvertChunk.h"
+#include "Error.h"
 #include "Exception.h"
 #include "HexOffset.h"
-#include "ReadChunk.h"
+#include "LayoutConversion.h"
+#include "LoadVerdict.h"
 #include "ReadWholeFile.h"
 #include "Report.h"
+#include "TargetOption.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
-void printInfo(const std::string& file, const ChunkCounts& layout)
+std::string layoutLine(const Layout& l)
 {
-    const ChunkHeader& h = layout.header;
-    std::printf("%s: Lua %s, %s-endian, int %u, size_t %u, instruction %u, number %u (%s)\n",
-                file.c_str(), h.version == 0x50 ? "5.0" : "5.1", h.littleEndian ? "little" : "big",
-                unsigned{h.intSize}, unsigned{h.sizeTSize}, unsigned{h.instructionSize},
-                unsigned{h.numberSize}, h.integralNumbers ? "integer" : "floating-point");
-    std::printf("%s: %zu functions, %zu number constants\n", file.c_str(), layout.functions,
-                layout.numberConstants);
+    std::string line = "Lua " + VersionName(l.version) + ", " +
+                       (l.endian == Endian::Little ? "little" : "big") + "-endian";
+    if (l.version != 0x54)
+        line += ", int " + std::to_string(l.intSize) + ", size_t " + std::to_string(l.sizeTSize);
+    line += ", instruction " + std::to_string(l.instructionSize);
+    if (l.version == 0x50) {
+        const auto& w = l.fieldWidths;
+        line += " (op " + std::to_string(w[0]) + ", A " + std::to_string(w[1]) + ", B " +
+                std::to_string(w[2]) + ", C " + std::to_string(w[3]) + ")";
+    }
+    if (l.version >= 0x53)
+        line += ", integer " + std::to_string(l.integerSize);
+    line += ", number " + std::to_string(l.numberSize) +
+            (l.integralNumbers ? " (integer)" : " (floating-point)");
+    return line;
+}
+
+std::string countsLine(const ChunkSummary& chunk)
+{
+    std::string line = std::to_string(chunk.functions) + " functions, ";
+    if (chunk.layout.version < 0x53)
+        return line + std::to_string(chunk.floatConstants) + " number constants";
+    return line + std::to_string(chunk.floatConstants) + " float constants, " +
+           std::to_string(chunk.integerConstants) + " integer constants";
+}
+
+void printInfo(const std::string& file, const ChunkSummary& chunk)
+{
+    const char* name = file.c_str();
+    std::printf("%s: %s\n", name, layoutLine(chunk.layout).c_str());
+    std::printf("%s: %s\n", name, countsLine(chunk).c_str());
+    if (chunk.prefixBytes > 0)
+        std::printf("%s: a first line starting with '#' (%zu bytes) before the chunk\n", name,
+                    chunk.prefixBytes);
+    if (chunk.trailingBytes > 0)
+        std::printf("%s: %zu bytes after the main function, which stock Lua ignores\n", name,
+                    chunk.trailingBytes);
+    std::printf("%s: %s\n", name,
+                LoadVerdict(chunk.layout, HostLayout(chunk.layout.version)).c_str());
 }
 
 } // namespace
@@ -28,9 +64,22 @@ int RunInfo(const Options& options)
     int status = 0;
     for (const std::string& file : options.inputs) {
         try {
-            printInfo(file, CountChunk(ReadWholeFile(file)));
-        } catch (const ChunkError& error) {
-            PrintError(file, "offset " + HexOffset(error.Offset()) + ": " + error.Reason());
+            const ByteBuffer bytes = ReadWholeFile(file);
+            switch (ClassifyChunk(bytes)) {
+            case ChunkKind::LuaJit:
+                std::printf("%s: %s\n", file.c_str(), LuaJitText);
+                continue;
+            case ChunkKind::Empty:
+                PrintError(file, "empty file");
+                status = 1;
+                continue;
+            case ChunkKind::Lua:
+            case ChunkKind::NotAChunk:
+                break;
+            }
+            printInfo(file, InspectChunk(bytes));
+        } catch (const Error& error) {
+            PrintError(file, ErrorText(error));
             status = 1;
         } catch (const Exception& error) {
             PrintError(file, error.Message());

@@ -1,26 +1,33 @@
 #include "Jobs.h"
 
-#include "ChunkHeader.h"
+#include "ConvertChunk.h"
+#include "LayoutConversion.h"
 #include "Paths.h"
 
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <limits>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool startsWithSignature(const fs::path& path)
+// What the file's first bytes say it is, after a first line starting with
+// '#' (read past, however long, and not kept).
+ChunkKind kindOf(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
-    std::array<char, 4> head{};
-    if (!file.read(head.data(), head.size()))
-        return false;
-    std::array<std::uint8_t, 4> bytes{};
-    std::copy(head.begin(), head.end(), bytes.begin());
-    return HasChunkSignature(bytes);
+    std::vector<std::uint8_t> head;
+    if (file.peek() == '#') {
+        file.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        head = {'#', '\n'};
+    }
+    std::array<char, 4> signature{};
+    file.read(signature.data(), signature.size());
+    head.insert(head.end(), signature.begin(), signature.begin() + file.gcount());
+    return ClassifyChunk(head);
 }
 
 // Where the result of `input` goes.
@@ -58,7 +65,9 @@ void collectFolder(const Options& options, const fs::path& folder, std::vector<J
         std::error_code kindError;
         if (!fs::is_regular_file(file, kindError))
             report.Skipped(name, "not a regular file");
-        else if (!startsWithSignature(file))
+        else if (const ChunkKind kind = kindOf(file); kind == ChunkKind::LuaJit)
+            report.Skipped(name, LuaJitText);
+        else if (kind != ChunkKind::Lua)
             report.Skipped(name, "not a Lua chunk");
         else
             jobs.push_back({name, outputFor(options, file, file.lexically_relative(folder))});

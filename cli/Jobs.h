@@ -13,7 +13,8 @@ struct Job {
 };
 
 // The files a widen or fix-header run converts, in order: each input file
-// as it is named; each folder's Lua chunks (by their first four bytes),
-// recursed and sorted, others reported as skipped. Folders that cannot be
+// as it is named; each folder's Lua chunks (by their signature, after a
+// first line starting with '#'), recursed and sorted, others (LuaJIT
+// bytecode named as such) reported as skipped. Folders that cannot be
 // read are reported as failed.
 [[nodiscard]] std::vector<Job> CollectJobs(const Options& options, Report& report);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TargetOption.h"
+
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -12,7 +14,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Command { Help, Version, Widen, Plan, FixHeader, Info };
+enum class Command { Help, Version, Convert, Widen, Plan, FixHeader, Info };
 
 // How widen answers the candidates.
 enum class AnswerMode { Auto, Ask, PlanFile };
@@ -27,6 +29,9 @@ struct Options {
     std::int32_t threshold = 0;              // --offset
     bool offsetGiven = false;
     bool fixHeader = false;
+    std::optional<TargetOption> target;      // --to; convert's default is host, widen's the input
+    bool exact = false;                      // --exact: a constant that would round fails the file
+    bool verbose = false;                    // --verbose: every rounded constant listed
     bool inPlace = false;
     bool quiet = false;
 };

@@ -9,6 +9,7 @@
 namespace {
 
 const std::map<std::string_view, Command> Commands = {
+    {"convert", Command::Convert},
     {"widen", Command::Widen},
     {"plan", Command::Plan},
     {"fix-header", Command::FixHeader},
@@ -17,7 +18,9 @@ const std::map<std::string_view, Command> Commands = {
 
 // The options each command takes.
 const std::map<Command, std::set<std::string_view>> Allowed = {
-    {Command::Widen, {"-o", "-d", "--answers", "--offset", "--fix-header", "--in-place", "--quiet"}},
+    {Command::Convert, {"-o", "-d", "--to", "--exact", "--verbose", "--in-place", "--quiet"}},
+    {Command::Widen,
+     {"-o", "-d", "--to", "--answers", "--offset", "--fix-header", "--in-place", "--quiet"}},
     {Command::FixHeader, {"-o", "-d", "--in-place", "--quiet"}},
     {Command::Plan, {"--offset"}},
     {Command::Info, {}},
@@ -25,7 +28,8 @@ const std::map<Command, std::set<std::string_view>> Allowed = {
 
 bool takesValue(std::string_view option)
 {
-    return option == "-o" || option == "-d" || option == "--answers" || option == "--offset";
+    return option == "-o" || option == "-d" || option == "--answers" || option == "--offset" ||
+           option == "--to";
 }
 
 void setOption(Options& options, std::string_view option, const std::string& value)
@@ -51,6 +55,12 @@ void setOption(Options& options, std::string_view option, const std::string& val
             throw UsageError("--offset: '" + value + "' is not a valid integer value");
         options.threshold = *threshold;
         options.offsetGiven = true;
+    } else if (option == "--to") {
+        options.target = ParseTarget(value);
+    } else if (option == "--exact") {
+        options.exact = true;
+    } else if (option == "--verbose") {
+        options.verbose = true;
     } else if (option == "--fix-header") {
         options.fixHeader = true;
     } else if (option == "--in-place") {
@@ -84,6 +94,14 @@ void checkCombination(const Options& options)
         throw UsageError("no output given: -o OUT, -d OUTDIR or --in-place");
     if (options.offsetGiven && options.answers == AnswerMode::Auto)
         throw UsageError("--offset applies to --answers ask or a plan file, not to auto");
+    if (options.command != Command::Widen || !options.target)
+        return;
+    // widen makes numbers doubles: a target that names narrower ones is convert's.
+    const LayoutChanges& changes = options.target->changes;
+    if (changes.numberSize == 4 || changes.integerSize == 4)
+        throw UsageError("widen makes numbers 8 bytes: use convert for number=float or integer=4");
+    if (options.answers != AnswerMode::Auto)
+        throw UsageError("--to applies to --answers auto: the window's scan keeps the layout");
 }
 
 } // namespace

@@ -1,6 +1,14 @@
 #include "Report.h"
 
+#include "HexOffset.h"
+
 #include <cstdio>
+
+std::string ErrorText(const Error& error)
+{
+    const std::string where = error.Offset() ? "offset " + HexOffset(*error.Offset()) + ": " : "";
+    return where + error.Describe();
+}
 
 void PrintError(const std::string& file, const std::string& reason)
 {
@@ -8,7 +16,10 @@ void PrintError(const std::string& file, const std::string& reason)
     std::fflush(stderr);
 }
 
-Report::Report(bool quiet, bool progress) : quiet_(quiet), progress_(progress && !quiet) {}
+Report::Report(bool quiet, bool progress, Tally tally)
+    : quiet_(quiet), progress_(progress && !quiet), tally_(tally)
+{
+}
 
 void Report::clearProgress()
 {
@@ -36,10 +47,26 @@ void Report::Skipped(const std::string& file, const std::string& reason)
     std::fflush(stdout);
 }
 
-void Report::Converted(std::size_t constants)
+void Report::Converted(const FileOutcome& outcome)
 {
-    ++converted_;
-    constants_ += constants;
+    ++(outcome.unchanged ? unchanged_ : converted_);
+    widened_ += outcome.widened;
+    rounded_ += outcome.rounded;
+}
+
+void Report::Warning(const std::string& file, const std::string& text)
+{
+    clearProgress();
+    PrintError(file, "warning: " + text);
+}
+
+void Report::Detail(const std::string& text)
+{
+    if (quiet_)
+        return;
+    clearProgress();
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
 }
 
 void Report::Progress(std::size_t done, std::size_t total, std::uint64_t bytes,
@@ -58,7 +85,15 @@ void Report::Summary()
     clearProgress();
     if (quiet_)
         return;
-    std::printf("converted %zu, skipped %zu, failed %zu, constants widened %zu\n", converted_,
-                skipped_, failed_, constants_);
+    std::string line = "converted " + std::to_string(converted_);
+    if (unchanged_ > 0)
+        line += ", copied " + std::to_string(unchanged_) + " already in the layout";
+    line += ", skipped " + std::to_string(skipped_) + ", failed " + std::to_string(failed_);
+    if (tally_ == Tally::Widened)
+        line += ", constants widened " + std::to_string(widened_);
+    else
+        line += ", " + std::to_string(rounded_) + (rounded_ == 1 ? " constant" : " constants") +
+                " rounded";
+    std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }

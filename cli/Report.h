@@ -1,8 +1,21 @@
 #pragma once
 
+#include "Error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+// What became of one file that converted.
+struct FileOutcome {
+    std::size_t widened = 0;  // constants made wider (widen's count)
+    std::size_t rounded = 0;  // constants rounded to the target's float
+    bool unchanged = false;   // already in the target layout: copied as it is
+};
+
+// Which count the summary ends with: widen's and fix-header's constants
+// widened, or convert's constants rounded.
+enum class Tally { Widened, Rounded };
 
 // What a run tells the user: errors on standard error as
 // "tarnwick-cli: FILE: reason", skipped files and the summary on standard
@@ -10,14 +23,20 @@
 // terminal.
 class Report {
 public:
-    Report(bool quiet, bool progress);
+    Report(bool quiet, bool progress, Tally tally = Tally::Widened);
 
     void Failed(const std::string& file, const std::string& reason);
     void Skipped(const std::string& file, const std::string& reason);
-    void Converted(std::size_t constants);
+    void Converted(const FileOutcome& outcome);
+    // "tarnwick-cli: FILE: warning: ..." on standard error; the file is not failed.
+    void Warning(const std::string& file, const std::string& text);
+    // A line on standard output (--verbose), unless quiet.
+    void Detail(const std::string& text);
     void Progress(std::size_t done, std::size_t total, std::uint64_t bytes,
                   const std::string& current);
-    // Clears the progress line and prints "converted N, skipped N, ...".
+    // Clears the progress line and prints "converted N, skipped N, failed N",
+    // with "copied N already in the layout" after the first where there are
+    // any, then the tally: "constants widened N" or "N constants rounded".
     void Summary();
 
     [[nodiscard]] int ExitStatus() const noexcept { return failed_ > 0 ? 1 : 0; }
@@ -27,9 +46,15 @@ private:
 
     bool quiet_;
     bool progress_;
+    Tally tally_;
     bool progressShown_ = false;
-    std::size_t converted_ = 0, skipped_ = 0, failed_ = 0, constants_ = 0;
+    std::size_t converted_ = 0, unchanged_ = 0, skipped_ = 0, failed_ = 0, widened_ = 0,
+                rounded_ = 0;
 };
+
+// An error's text as the run shows it: "offset 0x...: " where it has an
+// offset, then its description.
+[[nodiscard]] std::string ErrorText(const Error& error);
 
 // The message of an error that names an input, for every command.
 void PrintError(const std::string& file, const std::string& reason);

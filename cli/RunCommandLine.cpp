@@ -19,6 +19,7 @@ int RunCommandLine(const std::vector<std::string>& arguments)
     case Command::Version:
         std::fputs(VersionText().c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
+    case Command::Convert: return RunConvert(options);
     case Command::Widen: return RunWiden(options);
     case Command::FixHeader: return RunFixHeader(options);
     case Command::Plan: return RunPlan(options);

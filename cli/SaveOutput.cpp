@@ -27,17 +27,17 @@ OutputBatch::OutputBatch(Report& report, std::size_t maxFiles, std::uint64_t max
 }
 
 void OutputBatch::Add(const std::string& input, const std::string& output,
-                      std::span<const std::uint8_t> bytes, std::size_t constants)
+                      std::span<const std::uint8_t> bytes, const FileOutcome& outcome)
 {
     createFolderOf(output);
     const std::size_t before = batch_.Size();
     batch_.Add(output, bytes);
     if (batch_.Size() == before) {
         // A device or pipe, written in place: nothing left to commit.
-        report_.Converted(constants);
+        report_.Converted(outcome);
         return;
     }
-    added_.push_back({input, constants});
+    added_.push_back({input, outcome});
     bytes_ += bytes.size();
     if (added_.size() >= maxFiles_ || bytes_ >= maxBytes_)
         Commit();
@@ -52,7 +52,7 @@ void OutputBatch::Commit()
     });
     for (std::size_t i = 0; i < added_.size(); ++i)
         if (!failed[i])
-            report_.Converted(added_[i].constants);
+            report_.Converted(added_[i].outcome);
     added_.clear();
     bytes_ = 0;
 }

@@ -24,9 +24,9 @@ public:
 
     // Writes the converted `bytes` of `input` for `output`. Throws Exception
     // when it cannot; the file is then not in the batch. The file counts as
-    // converted, with its `constants`, once committed.
+    // converted, with its `outcome`, once committed.
     void Add(const std::string& input, const std::string& output,
-             std::span<const std::uint8_t> bytes, std::size_t constants);
+             std::span<const std::uint8_t> bytes, const FileOutcome& outcome);
 
     // Puts every file added in place, telling the report of each: converted,
     // or failed with the reason (the others go on).
@@ -35,7 +35,7 @@ public:
 private:
     struct Added {
         std::string input;
-        std::size_t constants;
+        FileOutcome outcome;
     };
 
     Report& report_;

@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "ConvertFiles.h"
+#include "Error.h"
 #include "Exception.h"
 #include "PlanFile.h"
 #include "Report.h"
@@ -12,8 +13,13 @@ int RunWiden(const Options& options)
     } catch (const PlanFileError& error) {
         std::fprintf(stderr, "tarnwick-cli: %s\n", error.what());
         return 1;
+    } catch (const Error& error) { // the chunk of --to like=
+        PrintError(options.target->likeFile, error.Describe());
+        return 1;
     } catch (const Exception& error) {
-        PrintError(options.planFile, error.Message());
+        PrintError(options.answers == AnswerMode::PlanFile ? options.planFile
+                                                           : options.target->likeFile,
+                   error.Message());
         return 1;
     }
 }

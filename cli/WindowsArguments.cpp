@@ -20,7 +20,8 @@ std::string utf8(const std::wstring& text)
 
 bool takesValue(const std::wstring& option)
 {
-    return option == L"-o" || option == L"-d" || option == L"--answers" || option == L"--offset";
+    return option == L"-o" || option == L"-d" || option == L"--answers" || option == L"--offset" ||
+           option == L"--to";
 }
 
 // The names matching `pattern` in its folder, with the folder as written; none

@@ -57,6 +57,19 @@ TEST(CliUsage, WrongCommandLinesExitWithTwo)
         {"MissingValue", "widen a.lub -o", "-o needs a value"},
         {"GivenTwice", "widen a.lub -o b -o c", "-o given twice"},
         {"PlanOfTwoFiles", "plan a.lub b.lub", "plan takes one input file"},
+        {"ConvertWithoutOutput", "convert a.lub", "no output given"},
+        {"TargetNoneOfThem", "convert --to pc a.lub -o b.lub", "'pc' is not host, like=FILE or FIELD=VALUE"},
+        {"TargetBadWidth", "convert --to int=3 a.lub -o b.lub", "int=3: the width is 4 or 8"},
+        {"TargetUnknownField", "convert --to=order=big a.lub -o b.lub", "unknown field 'order'"},
+        {"TargetBadValue", "convert --to number=half a.lub -o b.lub", "numbers are float or double"},
+        {"TargetWithoutValue", "convert a.lub -o b.lub --to", "--to needs a value"},
+        {"TargetGivenTwice", "convert --to host --to=host a.lub -o b.lub", "--to given twice"},
+        {"WidenToFloats", "widen --to number=float a.lub -o b.lub", "use convert for number=float"},
+        {"WidenToNarrowIntegers", "widen --to integer=4 a.lub -o b.lub", "use convert"},
+        {"WidenTargetWithAsk", "widen --answers ask --to host a.lub -o b.lub", "--to applies to --answers auto"},
+        {"ExactOfWiden", "widen --exact a.lub -o b.lub", "'--exact' is not an option of widen"},
+        {"AnswersOfConvert", "convert --answers ask a.lub -o b.lub", "is not an option of convert"},
+        {"TargetOfInfo", "info --to host a.lub", "'--to' is not an option of info"},
     };
     CliFolder folder;
     for (const UsageCase& c : cases) {
@@ -97,12 +110,14 @@ TEST(CliWiden, OneFileAndItsErrors)
     EXPECT_EQ(result.out, "");
     EXPECT_FALSE(folder.Exists("out2.lub"));
 
-    // Already double: refused with the offset and the way out.
-    result = folder.Run("widen -q out.lub -o again.lub");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "tarnwick-cli: out.lub: offset 0x0000000A: numbers are already 8 bytes "
-                          "(try --answers ask)\n");
-    EXPECT_FALSE(folder.Exists("again.lub"));
+    // Already double: in widen's layout, so copied and counted as such, with
+    // no hint to use the window's scan (which would break it).
+    result = folder.Run("widen out.lub -o again.lub");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              "converted 0, copied 1 already in the layout, skipped 0, failed 0, constants widened 0\n");
+    EXPECT_EQ(folder.Read("again.lub"), wide(Little51));
 }
 
 TEST(CliWiden, OutputOverItsOwnInputNeedsInPlace)
@@ -210,6 +225,36 @@ TEST(CliPlan, PlanBackAsAnswers)
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(contains(result.err, "tarnwick-cli: bad.txt:3: expected y, n or c")) << result.err;
     EXPECT_FALSE(folder.Exists("e.lub"));
+}
+
+// The chunk of --to like= is read before any input: when it cannot be, the
+// run stops naming it, and nothing is written.
+TEST(CliConvert, LikeFileThatCannotBeRead)
+{
+    CliFolder folder;
+    folder.Write("a.lub", single(Little51));
+    folder.Write("notes.txt", {'h', 'i', '\n'});
+    folder.Write("jit.lub", {0x1B, 0x4C, 0x4A, 0x02, 0x00});
+    const struct {
+        const char* like;
+        const char* message;
+    } cases[] = {
+        {"missing.lub", "tarnwick-cli: missing.lub: Cannot open file missing.lub\n"},
+        {"notes.txt", "tarnwick-cli: notes.txt: "},
+        {"jit.lub", "tarnwick-cli: jit.lub: LuaJIT bytecode: its numbers are always 8-byte doubles; "
+                    "nothing to convert\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.like);
+        for (const char* command : {"convert", "widen"}) {
+            const CliResult result = folder.Run(std::string(command) + " --to like=" + c.like +
+                                                " a.lub -o b.lub");
+            EXPECT_EQ(result.status, 1);
+            EXPECT_TRUE(result.err.starts_with(c.message)) << result.err;
+            EXPECT_EQ(result.out, "");
+            EXPECT_FALSE(folder.Exists("b.lub"));
+        }
+    }
 }
 
 TEST(CliFixHeader, RefusesAChunkStillSingle)

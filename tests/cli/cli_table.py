@@ -16,6 +16,7 @@ import sys
 
 import luachunk
 from clirun import Cli, describe
+from convert_table import run_convert_rows
 from luachunk import Function, Header, Num32, single_bits
 
 SIGNALLING_NAN = 0x7F800001       # a stray tag can form one as easily as any value
@@ -234,29 +235,38 @@ def run_table(cli, work, wildcards, big_endian_plans=False):
         t.row("widen -d OUT in\\*.lub: the program expands the wildcard", result, 0, out,
               {"a.lub": double, "b.lub": double})
 
-    # Files it cannot read: one line each naming the file and suggesting ask;
-    # the others still converted; exit 1; nothing written for them.
+    # Files it cannot read: one line each naming the file, the hint to use
+    # ask only where the window's scan can help (a 5.1 chunk of singles that
+    # does not read); the others still converted; exit 1; nothing written for
+    # them. A chunk already double is copied, bytes after the chunk are
+    # copied with a warning.
     base = t.folder("failures")
     header, tree = LUAC51, sample_tree(0x51)
     good_single, good_double = chunk_pair(header, tree)
     bad = {
         "truncated.lub": good_single[:len(good_single) // 2],
-        "doubles.lub": good_double,
         "integers.lub": good_single[:11] + b"\x01" + good_single[12:],
         "version52.lub": good_single[:4] + b"\x52" + good_single[5:],
-        "trailing.lub": good_single + b"\x00",
     }
-    put(os.path.join(base, "in"), {"good.lub": good_single, **bad})
+    hinted = {"truncated.lub"}
+    put(os.path.join(base, "in"), {"good.lub": good_single, "doubles.lub": good_double,
+                                   "trailing.lub": good_single + b"\x00", **bad})
     out = os.path.join(base, "out")
-    names = [os.path.join(base, "in", n) for n in ["good.lub", *bad]]
+    names = [os.path.join(base, "in", n) for n in ["good.lub", "doubles.lub", "trailing.lub", *bad]]
     result = run("widen", "-d", "@" + out, *["@" + n for n in names])
-    t.row("widen -d: truncated, already 8-byte, integer, other version, trailing bytes refused; "
-          "the good file converted", result, 1, out, {"good.lub": good_double},
-          stderr_has=[*bad, "--answers ask"])
+    t.row("widen -d: truncated, integer, other version refused; the good file converted, the "
+          "double one copied, the one with a byte after the chunk converted with a warning",
+          result, 1, out, {"good.lub": good_double, "doubles.lub": good_double,
+                           "trailing.lub": good_double + b"\x00"},
+          stderr_has=[*bad, "--answers ask", "trailing.lub: warning: 1 byte after the main function"],
+          stdout_has=["converted 2, copied 1 already in the layout, skipped 0, failed 3"])
     for name in bad:
         lines = [l for l in result.stderr.decode(errors="replace").splitlines() if name in l]
         if len(lines) != 1:
             t.failures.append(f"refused {name}: {len(lines)} lines name it, expected one")
+        elif ("(try --answers ask)" in lines[0]) != (name in hinted):
+            t.failures.append(f"refused {name}: the hint to use ask is wrongly "
+                              f"{'shown' if name not in hinted else 'missing'}")
 
     # Overwriting its own input: refused, and the input kept; --in-place does it.
     base = t.folder("in-place")
@@ -281,6 +291,7 @@ def run_table(cli, work, wildcards, big_endian_plans=False):
     t.row("--version: exit 0", run("--version"), 0, base, {"a.lub": good_single}, stdout_has=["tarnwick-cli"])
     t.row("info: version, byte order and widths", run("info", "@" + base + "/a.lub"), 0, base,
           {"a.lub": good_single}, stdout_has=["Lua 5.1", "little-endian", "10 number constants"])
+    run_convert_rows(t, cli, cli.windows_paths, put)
     return t
 
 

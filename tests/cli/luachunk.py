@@ -1,10 +1,11 @@
-"""Lua 5.0 and 5.1 chunks for the command-line tests: read, build and write.
+"""Lua chunks for the command-line tests: read (5.0, 5.1), build and write (5.0 to 5.4).
 
 Independent of the program's own reader. A chunk is read into a Header and a
 tree of Function objects; number constants are held as the bits of a single
 (Num32) or of a double (Num64), and written at whatever width the header asks,
 so one tree gives both the single-number chunk and the double-number chunk a
-real build of Lua would write for the same source.
+real build of Lua would write for the same source. Integer constants (5.3,
+5.4) are Int values, written at the header's integer width.
 """
 
 import math
@@ -13,18 +14,22 @@ from dataclasses import dataclass, field, replace
 
 SIGNATURE = b"\x1bLua"
 TEST_NUMBER = 3.14159265358979323846e7
+LUAC_DATA = b"\x19\x93\r\n\x1a\n"
+LUAC_INT = 0x5678
+LUAC_NUM = 370.5
 
 
 @dataclass(frozen=True)
 class Header:
-    version: int = 0x51          # 0x50 or 0x51
+    version: int = 0x51          # 0x50 to 0x54
     little: bool = True
-    int_size: int = 4
-    size_t_size: int = 8
+    int_size: int = 4            # not in 5.4
+    size_t_size: int = 8         # not in 5.4
     instr_size: int = 4
     number_size: int = 8
-    integral: int = 0            # 5.1 only
+    integral: int = 0            # 5.1 and 5.2 only
     field_sizes: bytes = b"\x06\x08\x09\x09"   # 5.0 only: SIZE_OP, A, B, C
+    integer_size: int = 8        # 5.3 and 5.4 only
 
     @property
     def order(self):
@@ -39,6 +44,11 @@ class Num32:
 @dataclass(frozen=True)
 class Num64:
     bits: int
+
+
+@dataclass(frozen=True)
+class Int:
+    value: int
 
 
 @dataclass
@@ -56,6 +66,8 @@ class Function:
     lineinfo: list = field(default_factory=list)
     locals: list = field(default_factory=list)     # (name bytes, startpc, endpc)
     upvalues: list = field(default_factory=list)   # names (bytes)
+    upvalue_descs: list = field(default_factory=list)  # 5.2+: (instack, idx) or 5.4 (instack, idx, kind)
+    abslineinfo: list = field(default_factory=list)    # 5.4: (pc, line)
 
 
 class ChunkError(Exception):
@@ -200,6 +212,8 @@ def write_chunk(header, main, tags=None):
     """The bytes of the chunk, numbers at header.number_size (singles widen exactly).
     `tags`, a list, gets the offset of every number constant's type byte."""
     h, o = header, header.order
+    if h.version >= 0x52:
+        return _write_new_chunk(h, main, tags if tags is not None else [])
     out = bytearray(SIGNATURE)
     if h.version == 0x51:
         out += bytes([0x51, 0, 1 if h.little else 0, h.int_size, h.size_t_size, h.instr_size,
@@ -306,3 +320,156 @@ def narrow(main):
 
 def with_number_size(header, size):
     return replace(header, number_size=size)
+
+
+def _number_bits(h, n):
+    """The bits of number constant `n` at the header's width."""
+    if h.number_size == 8:
+        return n.bits if isinstance(n, Num64) else single_to_double_bits(n.bits)
+    if isinstance(n, Num32):
+        return n.bits
+    raise ChunkError("a double cannot be written as a single")
+
+
+def _write_new_chunk(h, main, tags):
+    """Lua 5.2, 5.3 and 5.4 (see ../shared/chunk-formats.md)."""
+    order = "little" if h.little else "big"
+    out = bytearray(SIGNATURE)
+    out += bytes([h.version, 0])
+    if h.version == 0x52:
+        out += bytes([1 if h.little else 0, h.int_size, h.size_t_size, h.instr_size,
+                      h.number_size, h.integral]) + LUAC_DATA
+    else:
+        out += LUAC_DATA
+        if h.version == 0x53:
+            out += bytes([h.int_size, h.size_t_size])
+        out += bytes([h.instr_size, h.integer_size, h.number_size])
+        out += LUAC_INT.to_bytes(h.integer_size, order)
+        out += _number_bytes(h, LUAC_NUM)
+        out.append(main.nups)
+    _write_new_function(out, h, main, tags, order, None)
+    return bytes(out)
+
+
+def _varint(out, value):
+    groups = [value & 0x7F]
+    value >>= 7
+    while value:
+        groups.append(value & 0x7F)
+        value >>= 7
+    groups.reverse()
+    groups[-1] |= 0x80
+    out.extend(groups)
+
+
+def _write_new_function(out, h, f, tags, order, parent_source):
+    v = h.version
+    unsigned = lambda value, size: out.extend(value.to_bytes(size, order))
+    if v == 0x54:
+        integer = lambda value: _varint(out, value)
+    else:
+        integer = lambda value: unsigned(value, h.int_size)
+
+    def string(s):
+        # 5.2: size_t length with the final 0 byte; 5.3: a byte (FF: a size_t
+        # follows) of length + 1 without it; 5.4: a varint of length + 1.
+        if v == 0x52:
+            if s is None:
+                unsigned(0, h.size_t_size)
+            else:
+                unsigned(len(s) + 1, h.size_t_size)
+                out.extend(s + b"\0")
+            return
+        if s is None:
+            if v == 0x53:
+                out.append(0)
+            else:
+                _varint(out, 0)
+            return
+        if v == 0x53:
+            if len(s) + 1 < 0xFF:
+                out.append(len(s) + 1)
+            else:
+                out.append(0xFF)
+                unsigned(len(s) + 1, h.size_t_size)
+        else:
+            _varint(out, len(s) + 1)
+        out.extend(s)
+
+    def constants():
+        integer(len(f.constants))
+        for k in f.constants:
+            if k is None:
+                out.append(0)
+            elif isinstance(k, bool):
+                if v == 0x54:
+                    out.append(0x11 if k else 0x01)
+                else:
+                    out.extend(bytes([1, int(k)]))
+            elif isinstance(k, (Num32, Num64)):
+                tags.append(len(out))
+                out.append(0x13 if v == 0x54 else 3)
+                unsigned(_number_bits(h, k), h.number_size)
+            elif isinstance(k, Int):
+                tags.append(len(out))
+                out.append(0x03 if v == 0x54 else 0x13)
+                size = h.integer_size
+                if not -(1 << (8 * size - 1)) <= k.value < (1 << (8 * size - 1)):
+                    raise ChunkError(f"integer {k.value} does not fit {size} bytes")
+                unsigned(k.value & ((1 << (8 * size)) - 1), size)
+            else:
+                if v == 0x52:
+                    out.append(4)
+                else:
+                    out.append(0x14 if len(k) > 40 else 0x04)
+                string(k)
+
+    def upvalues():
+        integer(len(f.upvalue_descs))
+        for desc in f.upvalue_descs:
+            out.extend(bytes(desc[:3] if v == 0x54 else desc[:2]))
+
+    def functions():
+        integer(len(f.functions))
+        for g in f.functions:
+            _write_new_function(out, h, g, tags, order, f.source)
+
+    def debug():
+        integer(len(f.lineinfo))
+        for line in f.lineinfo:
+            if v == 0x54:
+                out.append(line & 0xFF)  # a signed byte: the line's change
+            else:
+                integer(line)
+        if v == 0x54:
+            integer(len(f.abslineinfo))
+            for pc, line in f.abslineinfo:
+                integer(pc)
+                integer(line)
+        integer(len(f.locals))
+        for name, start, end in f.locals:
+            string(name)
+            integer(start)
+            integer(end)
+        integer(len(f.upvalues))
+        for name in f.upvalues:
+            string(name)
+
+    if v != 0x52:
+        string(f.source)
+    integer(f.line_defined)
+    integer(f.last_line_defined)
+    out.extend(bytes([f.numparams, f.is_vararg, f.maxstacksize]))
+    integer(len(f.code))
+    for instruction in f.code:
+        unsigned(instruction, h.instr_size)
+    constants()
+    if v == 0x52:
+        functions()
+        upvalues()
+        string(f.source)
+        debug()
+    else:
+        upvalues()
+        functions()
+        debug()

@@ -1,0 +1,401 @@
+#pragma once
+
+#include "ChunkCursor.h"
+#include "ChunkStart.h"
+#include "ConvertChunk.h"
+#include "FunctionLayout.h"
+#include "Layout.h"
+#include "NarrowDouble.h"
+#include "ReadChunk.h"
+#include "SingleToDouble.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What a pass over the functions counted.
+struct FunctionCounts {
+    std::size_t functions = 0;
+    std::size_t floatConstants = 0;
+    std::size_t integerConstants = 0;
+};
+
+// Reads a chunk's functions with the input's layout and, when `Sink` writes,
+// writes each field as it is read with the target's layout: one walk over
+// FunctionParts drives both. Values that do not fit the target throw Error
+// (ErrorKind::Conversion); bytes that do not read throw ErrorKind::Chunk.
+template <class Sink>
+class FunctionCodec {
+public:
+    FunctionCodec(std::span<const std::uint8_t> bytes, const ChunkStart& start, const Layout& target,
+                  Sink& out, bool exact = false, std::vector<RoundedConstant>* rounded = nullptr)
+        : in_(bytes, start.functionAt, start.layout.endian == Endian::Little), from_(start.layout),
+          to_(target), out_(out), parts_(FunctionParts(from_.version)), varints_(from_.version == 0x54),
+          exact_(exact), rounded_(rounded)
+    {
+        sameInts_ = from_.intSize == to_.intSize && from_.endian == to_.endian;
+        for (const FunctionPart part : parts_)
+            minFunction_ += MinPartSize(part);
+    }
+
+    // Reads the main function and all nested ones; returns where it ends.
+    std::size_t MainFunction()
+    {
+        Function(1);
+        return in_.Offset();
+    }
+
+    [[nodiscard]] const FunctionCounts& Counts() const noexcept { return counts_; }
+
+private:
+    static constexpr std::uint64_t IntLimit = std::numeric_limits<std::int32_t>::max();
+    static constexpr std::uint64_t SizeLimit = std::numeric_limits<std::uint64_t>::max();
+
+    void Function(std::size_t depth)
+    {
+        if (depth > MaxFunctionNesting)
+            in_.Fail(in_.Offset(), "functions nested deeper than " + std::to_string(MaxFunctionNesting) +
+                                       " levels");
+        ++counts_.functions;
+        for (const FunctionPart part : parts_)
+            Part(part, depth);
+    }
+
+    void Part(FunctionPart part, std::size_t depth)
+    {
+        switch (part) {
+        case FunctionPart::Source: String("source length"); break;
+        case FunctionPart::LineDefined: Int("line defined"); break;
+        case FunctionPart::LastLineDefined: Int("last line defined"); break;
+        case FunctionPart::FourBytes: out_.Copy(in_.Skip(4, "upvalue, parameter, vararg and stack counts"), 4); break;
+        case FunctionPart::ThreeBytes: out_.Copy(in_.Skip(3, "parameter, vararg and stack counts"), 3); break;
+        case FunctionPart::Code: Code(); break;
+        case FunctionPart::Constants: Constants(); break;
+        case FunctionPart::Upvalues: {
+            const std::size_t each = varints_ ? 3 : 2;
+            const std::size_t n = Count(each, "upvalue count");
+            out_.Copy(in_.Skip(n * each, "upvalues"), n * each);
+            break;
+        }
+        case FunctionPart::Functions: {
+            const std::size_t n = Count(minFunction_, "function count");
+            for (std::size_t i = 0; i < n; ++i)
+                Function(depth + 1);
+            break;
+        }
+        case FunctionPart::LineInfo:
+            if (varints_) {
+                const std::size_t n = Count(1, "line info count");
+                out_.Copy(in_.Skip(n, "line info"), n);
+            } else {
+                Ints(Count(from_.intSize, "line info count"), "line info");
+            }
+            break;
+        case FunctionPart::AbsLineInfo: {
+            const std::size_t n = Count(2, "absolute line info count");
+            for (std::size_t i = 0; i < n; ++i) {
+                Int("absolute line info pc");
+                Int("absolute line info line");
+            }
+            break;
+        }
+        case FunctionPart::Locals: {
+            const std::size_t n = Count(MinStringSize() + 2 * MinIntSize(), "local count");
+            for (std::size_t i = 0; i < n; ++i) {
+                String("local name length");
+                Int("local start pc");
+                Int("local end pc");
+            }
+            break;
+        }
+        case FunctionPart::UpvalueNames: {
+            const std::size_t n = Count(MinStringSize(), "upvalue name count");
+            for (std::size_t i = 0; i < n; ++i)
+                String("upvalue name length");
+            break;
+        }
+        }
+    }
+
+    [[nodiscard]] std::size_t MinIntSize() const noexcept { return varints_ ? 1 : from_.intSize; }
+    [[nodiscard]] std::size_t MinStringSize() const noexcept
+    {
+        return from_.version >= 0x53 ? 1 : from_.sizeTSize;
+    }
+    [[nodiscard]] std::size_t MinPartSize(FunctionPart part) const noexcept
+    {
+        switch (part) {
+        case FunctionPart::Source: return MinStringSize();
+        case FunctionPart::FourBytes: return 4;
+        case FunctionPart::ThreeBytes: return 3;
+        default: return MinIntSize(); // a line or a count
+        }
+    }
+
+    // --- ints, counts, varints
+
+    [[noreturn]] void DoesNotFit(std::size_t at, std::string_view what, std::int64_t value,
+                                 std::string_view type) const
+    {
+        throw Error::At(ErrorKind::Conversion, at,
+                        std::string(what) + " " + std::to_string(value) + " does not fit in a " +
+                            std::to_string(to_.intSize) + "-byte " + std::string(type));
+    }
+
+    static bool FitsSigned(std::int64_t value, std::size_t width) noexcept
+    {
+        return width >= 8 || (value >= std::numeric_limits<std::int32_t>::min() &&
+                              value <= std::numeric_limits<std::int32_t>::max());
+    }
+
+    // An int (5.4: a varint no larger than INT_MAX, copied as it stands).
+    std::int64_t Int(std::string_view what)
+    {
+        if (varints_)
+            return std::int64_t(Varint(IntLimit, what));
+        const std::size_t at = in_.Offset();
+        const std::int64_t value = in_.Signed(from_.intSize, what);
+        if constexpr (Sink::Writes) {
+            if (!FitsSigned(value, to_.intSize))
+                DoesNotFit(at, what, value, "int");
+            out_.Unsigned(std::uint64_t(value), to_.intSize);
+        }
+        return value;
+    }
+
+    // `n` ints in a row.
+    void Ints(std::size_t n, std::string_view what)
+    {
+        if (sameInts_ || !Sink::Writes) {
+            out_.Copy(in_.Skip(n * from_.intSize, what), n * from_.intSize);
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            Int(what);
+    }
+
+    // A count of elements of at least `each` bytes, checked against what is left.
+    std::size_t Count(std::size_t each, std::string_view what)
+    {
+        const std::size_t at = in_.Offset();
+        const std::int64_t count = Int(what);
+        if (count < 0)
+            in_.Fail(at, "negative " + std::string(what) + " " + std::to_string(count));
+        if (std::uint64_t(count) > in_.Left() / (each ? each : 1))
+            in_.Fail(at, std::string(what) + " " + std::to_string(count) +
+                             " is more than the rest of the file holds (" + std::to_string(in_.Left()) +
+                             " bytes)");
+        return std::size_t(count);
+    }
+
+    // 5.4: 7 bits a byte, most significant first, the last byte marked by 0x80;
+    // refused beyond `limit` as Lua's loader does. Copied as it stands.
+    std::uint64_t Varint(std::uint64_t limit, std::string_view what)
+    {
+        const std::size_t at = in_.Offset();
+        const std::uint8_t* start = in_.Here();
+        std::uint64_t value = 0;
+        std::uint8_t byte = 0;
+        do {
+            byte = in_.Byte(what);
+            if (value >= (limit >> 7))
+                in_.Fail(at, std::string(what) + " is too large");
+            value = (value << 7) | (byte & 0x7Fu);
+        } while ((byte & 0x80u) == 0);
+        out_.Copy(start, in_.Offset() - at);
+        return value;
+    }
+
+    // A size_t (5.0 to 5.3), written in the target's width.
+    std::uint64_t Size(std::string_view what)
+    {
+        const std::size_t at = in_.Offset();
+        const std::uint64_t value = in_.Unsigned(from_.sizeTSize, what);
+        if constexpr (Sink::Writes) {
+            if (to_.sizeTSize < 8 && value > std::numeric_limits<std::uint32_t>::max())
+                throw Error::At(ErrorKind::Conversion, at,
+                                std::string(what) + " " + std::to_string(value) + " does not fit in a " +
+                                    std::to_string(to_.sizeTSize) + "-byte size_t");
+            out_.Unsigned(value, to_.sizeTSize);
+        }
+        return value;
+    }
+
+    // --- strings
+
+    void String(std::string_view what)
+    {
+        const std::size_t at = in_.Offset();
+        std::uint64_t size = 0;
+        if (from_.version <= 0x52) {
+            size = Size(what); // the bytes, the final 0 included; 0: no string
+        } else if (varints_) {
+            size = Varint(SizeLimit, what); // 0: no string; else the bytes + 1
+            size = size == 0 ? 0 : size - 1;
+        } else {
+            const std::uint8_t first = in_.Byte(what);
+            out_.Byte(first);
+            size = first == 0xFF ? Size(what) : first; // the form is kept
+            size = size == 0 ? 0 : size - 1;
+        }
+        if (size > in_.Left())
+            in_.Fail(at, std::string(what) + " " + std::to_string(size) +
+                             " is more than the rest of the file holds (" + std::to_string(in_.Left()) +
+                             " bytes)");
+        out_.Copy(in_.Skip(std::size_t(size), "string"), std::size_t(size));
+    }
+
+    // --- code
+
+    void Code()
+    {
+        const std::size_t width = from_.instructionSize;
+        const std::size_t n = Count(width, "instruction count");
+        const std::uint8_t* words = in_.Skip(n * width, "instructions");
+        if constexpr (Sink::Writes) {
+            const bool little = from_.endian == Endian::Little;
+            if (width == to_.instructionSize && from_.endian == to_.endian) {
+                out_.Copy(words, n * width);
+                return;
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint64_t word = LoadUnsigned(words + i * width, width, little);
+                if (to_.instructionSize < 8 && word > std::numeric_limits<std::uint32_t>::max())
+                    throw Error::At(ErrorKind::Conversion, in_.Offset() - (n - i) * width,
+                                    "instruction " + Hex(word) + " does not fit in " +
+                                        std::to_string(to_.instructionSize) + " bytes");
+                out_.Unsigned(word, to_.instructionSize);
+            }
+        }
+    }
+
+    static std::string Hex(std::uint64_t value)
+    {
+        char text[24];
+        std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+        return text;
+    }
+
+    // --- constants
+
+    enum class Value { None, OneByte, Number, Integer, String, Unknown };
+
+    [[nodiscard]] Value ValueOf(std::uint8_t tag) const noexcept
+    {
+        namespace T = ConstantTag;
+        const std::uint8_t v = from_.version;
+        if (tag == T::Nil)
+            return Value::None;
+        if (tag == T::ShortString || (v >= 0x53 && tag == T::LongString))
+            return Value::String;
+        if (v == 0x54) {
+            if (tag == T::Boolean || tag == T::True54)
+                return Value::None;
+            if (tag == T::Number)
+                return Value::Integer;
+            if (tag == T::Integer53)
+                return Value::Number;
+            return Value::Unknown;
+        }
+        if (tag == T::Boolean && v != 0x50)
+            return Value::OneByte;
+        if (tag == T::Number)
+            return Value::Number;
+        if (tag == T::Integer53 && v == 0x53)
+            return Value::Integer;
+        return Value::Unknown;
+    }
+
+    void Constants()
+    {
+        const std::size_t n = Count(1, "constant count");
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t at = in_.Offset();
+            const std::uint8_t tag = in_.Byte("constant type");
+            out_.Byte(tag);
+            switch (ValueOf(tag)) {
+            case Value::None: break;
+            case Value::OneByte: out_.Byte(in_.Byte("boolean constant")); break;
+            case Value::Number: Number(at); break;
+            case Value::Integer: Integer(at); break;
+            case Value::String: String("string constant length"); break;
+            case Value::Unknown:
+                in_.Fail(at, "unknown constant type " + std::to_string(tag));
+            }
+        }
+    }
+
+    // A lua_Number: a float or double (5.1, 5.2 with the integral flag: an integer).
+    void Number(std::size_t at)
+    {
+        ++counts_.floatConstants;
+        const std::size_t width = from_.numberSize;
+        if (from_.integralNumbers) {
+            const std::int64_t value = in_.Signed(width, "number constant");
+            if constexpr (Sink::Writes)
+                PutInteger(at, value, to_.numberSize, "integer number constant");
+            return;
+        }
+        const std::uint64_t bits = in_.Unsigned(width, "number constant");
+        if constexpr (Sink::Writes) {
+            if (width == to_.numberSize) {
+                out_.Unsigned(bits, width);
+            } else if (width == 4) {
+                out_.Unsigned(WidenSingleBits(std::uint32_t(bits)), 8);
+            } else {
+                const NarrowedDouble narrowed = NarrowDoubleBits(bits);
+                if (!narrowed.exact)
+                    Rounded(at, bits, narrowed.bits);
+                out_.Unsigned(narrowed.bits, 4);
+            }
+        }
+    }
+
+    void Rounded(std::size_t at, std::uint64_t before, std::uint32_t after)
+    {
+        const RoundedConstant constant{at, std::bit_cast<double>(before), std::bit_cast<float>(after)};
+        if (exact_) {
+            char text[96];
+            std::snprintf(text, sizeof text, "number constant %.17g would round to %.9g as a float",
+                          constant.before, double(constant.after));
+            throw Error::At(ErrorKind::Conversion, at, text);
+        }
+        if (rounded_)
+            rounded_->push_back(constant);
+    }
+
+    // A lua_Integer (5.3, 5.4).
+    void Integer(std::size_t at)
+    {
+        ++counts_.integerConstants;
+        const std::int64_t value = in_.Signed(from_.integerSize, "integer constant");
+        if constexpr (Sink::Writes)
+            PutInteger(at, value, to_.integerSize, "integer constant");
+    }
+
+    void PutInteger(std::size_t at, std::int64_t value, std::size_t width, std::string_view what)
+    {
+        if (!FitsSigned(value, width))
+            throw Error::At(ErrorKind::Conversion, at,
+                            std::string(what) + " " + std::to_string(value) + " does not fit in " +
+                                std::to_string(width) + " bytes");
+        out_.Unsigned(std::uint64_t(value), width);
+    }
+
+    ChunkCursor in_;
+    const Layout& from_;
+    const Layout& to_;
+    Sink& out_;
+    std::span<const FunctionPart> parts_;
+    bool varints_;
+    bool exact_;
+    std::vector<RoundedConstant>* rounded_;
+    bool sameInts_ = false;
+    std::size_t minFunction_ = 0;
+    FunctionCounts counts_;
+};

@@ -1,0 +1,94 @@
+#include "LayoutConversion.h"
+
+#include "Error.h"
+#include "ReadWholeFile.h"
+#include "TargetOption.h"
+
+#include <utility>
+
+namespace {
+
+// Where the chunk starts: after a first line starting with '#', which lua skips.
+std::size_t chunkStart(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.empty() || bytes[0] != '#')
+        return 0;
+    std::size_t at = 0;
+    while (at < bytes.size() && bytes[at] != '\n')
+        ++at;
+    return at < bytes.size() ? at + 1 : at;
+}
+
+// Files that are no Lua chunk to convert, named for what they are.
+void refuseOtherKinds(std::span<const std::uint8_t> bytes)
+{
+    switch (ClassifyChunk(bytes)) {
+    case ChunkKind::Empty:
+        throw Error(ErrorKind::Chunk, "empty file");
+    case ChunkKind::LuaJit:
+        throw Error(ErrorKind::Chunk, LuaJitText);
+    case ChunkKind::Lua:
+    case ChunkKind::NotAChunk: // ReadLayout says why
+        break;
+    }
+}
+
+// The number of constants that a conversion from `from` to `to` makes wider.
+std::size_t widenedConstants(const ChunkSummary& input, const Layout& to)
+{
+    std::size_t widened = input.layout.numberSize < to.numberSize ? input.floatConstants : 0;
+    if (input.layout.version >= 0x53 && input.layout.integerSize < to.integerSize)
+        widened += input.integerConstants;
+    return widened;
+}
+
+} // namespace
+
+Converter LayoutConverter(const Options& options)
+{
+    const bool widen = options.command == Command::Widen;
+    TargetOption target;
+    if (options.target)
+        target = *options.target;
+    else if (widen)
+        target.kind = TargetOption::Kind::Input;
+    std::optional<Layout> like;
+    if (target.kind == TargetOption::Kind::Like)
+        like = ReadLayout(ReadWholeFile(target.likeFile));
+    const ConvertOptions convertOptions{options.exact};
+
+    return [target, like, widen, convertOptions](ByteBuffer&& input, const std::string&) {
+        refuseOtherKinds(input);
+        const Layout layout = ReadLayout(input);
+        Layout to = ResolveTarget(target, layout, like);
+        if (widen) {
+            if (layout.integralNumbers) // the integral flag: 11 bytes into the header
+                throw Error::At(ErrorKind::Chunk, chunkStart(input) + 11,
+                                "numbers are integers (integral flag 1)");
+            to = WidenedTarget(to);
+        }
+        ConvertedLayout converted = ConvertChunk(input, to, convertOptions);
+        FileConversion result;
+        result.outcome.unchanged = converted.unchanged;
+        result.outcome.rounded = converted.rounded.size();
+        if (widen)
+            result.outcome.widened = widenedConstants(converted.input, converted.target);
+        result.trailingBytes = converted.input.trailingBytes;
+        result.rounded = std::move(converted.rounded);
+        result.bytes = std::move(converted.bytes);
+        return result;
+    };
+}
+
+bool ScanCanHelp(std::span<const std::uint8_t> bytes) noexcept
+{
+    try {
+        if (ClassifyChunk(bytes) != ChunkKind::Lua)
+            return false;
+        const Layout layout = ReadLayout(bytes);
+        return (layout.version == 0x50 || layout.version == 0x51) && layout.numberSize == 4 &&
+               !layout.integralNumbers;
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Layout.h"
+
+#include <string>
+
+// Whether stock Lua of the chunk's version, built for this machine (`host`,
+// HostLayout), loads a chunk laid out as `chunk`, naming each header field
+// that its loader refuses: "stock Lua 5.1 here refuses it: big-endian (here
+// little), size_t 4 (here 8), numbers 4 bytes (here 8); tarnwick-cli convert
+// makes it loadable". Lua 5.0's loader swaps the byte order itself.
+[[nodiscard]] std::string LoadVerdict(const Layout& chunk, const Layout& host);
