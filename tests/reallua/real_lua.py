@@ -1,0 +1,283 @@
+#!/usr/bin/env python3
+"""tarnwick-cli convert against real builds of Lua 5.1 to 5.4.
+
+The builds come from scripts/build-real-lua.sh (Debian's source packages
+built with double, single and LUA_32BITS numbers for this machine, i386 and
+PowerPC). For each version, machine and number kind, every source is compiled
+by that build's luac (F), by this machine's double build (H) and by the
+machine's own double build (D), and checked in three directions:
+  to host  convert F --to host: equals H byte for byte; Debian's lua5.x loads
+           it and runs it with the output of the source;
+  back     convert H --to like=F: equals F byte for byte; the float build
+           (under qemu-ppc on PowerPC) loads and runs it alike;
+  double   (other machines) convert F --to like=D: equals D; D's build runs it.
+A source whose constants round on the way back (0.1, 1e300, folded values)
+must have the rounding reported, by the summary's count and one --verbose line
+per constant; it is left out of byte identity (its float chunk holds the
+float compiler's own values) but must still load and run. An integer beyond 4
+bytes refused on the way back to LUA_32BITS is expected and listed. Sources
+that a version does not compile are skipped and listed.
+
+  real_lua.py --cli CLI... --work DIR [--builds DIR] [--versions 5.1 ...]
+              [--machines host le32 be32] [--debian PACKAGE...] [SOURCE...]
+"""
+
+import argparse
+import concurrent.futures
+import os
+import re
+import shutil
+import subprocess
+import sys
+import threading
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "cli"))
+from clirun import Cli, describe  # noqa: E402
+
+KINDS = {"5.1": ["single"], "5.2": ["single"], "5.3": ["single", "32bits"], "5.4": ["single", "32bits"]}
+RUN_TIMEOUT = 60
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def first_difference(a, b):
+    for i, (x, y) in enumerate(zip(a, b)):
+        if x != y:
+            return f"first difference at offset {i:#x} ({x:02x} != {y:02x}), sizes {len(a)} and {len(b)}"
+    return f"sizes {len(a)} and {len(b)}"
+
+
+class Builds:
+    """The interpreters and compilers of scripts/build-real-lua.sh's cache."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.le32_wrapper = []
+        probe = os.path.join(folder, "le32", "51-double", "lua")
+        try:
+            subprocess.run([probe, "-v"], capture_output=True, check=True)
+        except OSError:
+            # A kernel that runs no 32-bit programs: qemu-i386 does.
+            self.le32_wrapper = ["qemu-i386"]
+
+    def command(self, machine, build, program):
+        path = os.path.join(self.folder, machine, build, program)
+        if not os.path.exists(path):
+            sys.exit(f"{path} is missing: run scripts/build-real-lua.sh")
+        # qemu-ppc by name: nothing relies on binfmt.
+        wrapper = {"be32": ["qemu-ppc"], "le32": self.le32_wrapper}.get(machine, [])
+        return wrapper + [path]
+
+
+def run(argv, folder, env=None):
+    try:
+        ran = subprocess.run(argv, cwd=folder, capture_output=True, stdin=subprocess.DEVNULL,
+                             timeout=RUN_TIMEOUT, env=env)
+        return ran.returncode, ran.stdout, ran.stderr
+    except subprocess.TimeoutExpired:
+        return "timeout", b"", b""
+
+
+def loads(lua, chunk, folder):
+    code, _, err = run(lua + ["-e", "assert(loadfile(os.getenv('CHUNK')))"], folder,
+                       env={**os.environ, "CHUNK": chunk})
+    return code == 0, err.decode(errors="replace").strip()
+
+
+class Row:
+    """One line of the table: files, byte-identical (of the exact ones), loaded, same output."""
+
+    def __init__(self):
+        self.files = self.exact = self.identical = self.loaded = self.same = 0
+        self.rounded_files = self.rounded = self.refused = 0
+
+
+class Check:
+    def __init__(self, args, cli, builds):
+        self.args, self.cli, self.builds = args, cli, builds
+        self.rows = {}
+        self.lock = threading.Lock()
+        self.failures = []
+        self.skipped = []
+        self.refused = []
+
+    def add(self, key, field, n=1):
+        with self.lock:
+            row = self.rows.setdefault(key, Row())
+            setattr(row, field, getattr(row, field) + n)
+
+    def fail(self, message):
+        self.failures.append(message)
+
+    def convert(self, source, target, out, folder):
+        """(ok, constants rounded per the summary, --verbose lines, result)"""
+        done = self.cli.run("convert", "@" + source, "-o", "@" + out, "--to", target, "--verbose")
+        text = done.stdout.decode(errors="replace")
+        summary = re.search(r"(\d+) constants? rounded", text)
+        verbose = [line for line in text.splitlines() if " rounded to " in line]
+        return done.returncode == 0, int(summary.group(1)) if summary else None, verbose, done
+
+    def source_file(self, version, machine, kind, index, source):
+        """Compiles one source in the three builds; None when a build refuses it."""
+        name = os.path.basename(source)
+        folder = os.path.join(self.args.work, f"{version}-{machine}-{kind}", f"{index:03d}-{name[:-4]}")
+        os.makedirs(folder)
+        shutil.copy(source, os.path.join(folder, name))
+        compiled = {}
+        builds = [("F", machine, f"{version.replace('.', '')}-{kind}"),
+                  ("H", "host", f"{version.replace('.', '')}-double")]
+        if machine != "host":
+            builds.append(("D", machine, f"{version.replace('.', '')}-double"))
+        for label, m, build in builds:
+            # Compiled by its bare name in its folder, so that every build
+            # stores the same source name.
+            code, _, err = run(self.builds.command(m, build, "luac") + ["-o", f"{label}.luac", name], folder)
+            if code != 0:
+                return None, f"{source}: {m} {build} luac: {err.decode(errors='replace').strip()}"
+            compiled[label] = os.path.join(folder, f"{label}.luac")
+        return (folder, name, compiled), None
+
+    def direction(self, key, folder, name, source, target, expected, lua, exact, source_run):
+        """Converts `source` to `target`, compares with `expected` if exact (None: exact when
+        nothing rounds), loads and runs it with `lua`. Returns the constants rounded, None
+        when the conversion failed."""
+        label = " ".join(key)
+        out = os.path.join(folder, f"{key[3].replace(' ', '-')}.out.luac")
+        ok, rounded, verbose, done = self.convert(source, target, out, folder)
+        self.add(key, "files", 1)
+        if not ok:
+            message = done.stderr.decode(errors="replace")
+            if key[2] == "32bits" and key[3] == "back" and "does not fit in 4 bytes" in message:
+                self.add(key, "refused", 1)
+                self.refused.append(f"{label}: {name}: {message.strip()}")
+                if os.path.exists(out):
+                    self.fail(f"{label}: {name}: refused, yet {out} was written")
+                return None
+            self.fail(f"{label}: {name}: convert --to {target}: {describe(done)}")
+            return None
+        if rounded is None or rounded != len(verbose):
+            self.fail(f"{label}: {name}: the summary's rounded count ({rounded}) is not the "
+                      f"{len(verbose)} --verbose lines")
+        if exact is None:
+            exact = rounded == 0
+        if rounded:
+            self.add(key, "rounded_files", 1)
+            self.add(key, "rounded", rounded)
+            if exact:
+                self.fail(f"{label}: {name}: {rounded} constants rounded where every constant is exact")
+        if exact:
+            self.add(key, "exact", 1)
+            got, want = read(out), read(expected)
+            if got == want:
+                self.add(key, "identical", 1)
+            else:
+                self.fail(f"{label}: {name}: differs from the real build's chunk: {first_difference(got, want)}")
+        loaded, error = loads(lua, out, folder)
+        if not loaded:
+            self.fail(f"{label}: {name}: not loaded: {error}")
+            return rounded
+        self.add(key, "loaded", 1)
+        ran = run(lua + [out], folder)
+        if ran == source_run:
+            self.add(key, "same", 1)
+        elif exact or ran[0] != source_run[0]:
+            # A chunk whose constants rounded must still run, with the source's exit status.
+            self.fail(f"{label}: {name}: runs differently from its source: exit {ran[0]} "
+                      f"(source {source_run[0]}), stdout {ran[1][:200]!r} (source {source_run[1][:200]!r}), "
+                      f"stderr {ran[2][:300]!r}")
+        return rounded
+
+    def one(self, version, machine, kind, index, source):
+        made, skipped = self.source_file(version, machine, kind, index, source)
+        if made is None:
+            return skipped
+        folder, name, chunk = made
+        stock = [f"lua{version}"]
+        own = self.builds.command(machine, f"{version.replace('.', '')}-{kind}", "lua")
+        # The way back first: where it rounds nothing, every constant is exact
+        # as the float build's, and every direction must give its chunk byte for byte.
+        back = self.direction((version, machine, kind, "back"), folder, name, chunk["H"],
+                              "like=" + chunk["F"], chunk["F"], own, None, run(own + [name], folder))
+        exact = back == 0
+        self.direction((version, machine, kind, "to host"), folder, name, chunk["F"], "host", chunk["H"],
+                       stock, exact, run(stock + [name], folder))
+        if machine != "host":
+            double = self.builds.command(machine, f"{version.replace('.', '')}-double", "lua")
+            self.direction((version, machine, kind, "double"), folder, name, chunk["F"],
+                           "like=" + chunk["D"], chunk["D"], double, exact, run(double + [name], folder))
+        return None
+
+    def all(self, version, machine, sources):
+        for kind in KINDS[version]:
+            with concurrent.futures.ThreadPoolExecutor(self.args.jobs) as pool:
+                results = pool.map(lambda item: self.one(version, machine, kind, *item), enumerate(sources))
+                self.skipped += [f"{version} {machine} {kind}: {s}" for s in results if s]
+
+
+def debian_sources(packages, version):
+    listed = subprocess.run(["dpkg", "-L", *packages], capture_output=True, text=True)
+    if listed.returncode != 0:
+        sys.exit(f"not installed: {listed.stderr.strip()} (bash scripts/install-deps.sh --for=reallua)")
+    return sorted({p for p in listed.stdout.split()
+                   if p.startswith(f"/usr/share/lua/{version}/") and p.endswith(".lua")})
+
+
+def print_table(rows):
+    print(f"{'version':7} {'machine':7} {'kind':6} {'direction':9} {'files':>5} {'identical':>11} "
+          f"{'loaded':>6} {'same run':>8} {'rounded (files/constants)':>26} {'refused':>7}")
+    for key in sorted(rows):
+        r = rows[key]
+        print(f"{key[0]:7} {key[1]:7} {key[2]:6} {key[3]:9} {r.files:5} {f'{r.identical}/{r.exact}':>11} "
+              f"{r.loaded:6} {r.same:8} {f'{r.rounded_files}/{r.rounded}':>26} {r.refused:7}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cli", required=True, nargs="+")
+    parser.add_argument("--windows-paths", action="store_true")
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--builds", help="scripts/build-real-lua.sh's folder (default: run that script)")
+    parser.add_argument("--versions", nargs="+", default=list(KINDS))
+    parser.add_argument("--machines", nargs="+", default=["host", "le32", "be32"])
+    parser.add_argument("--debian", nargs="*", default=[])
+    parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("sources", nargs="*")
+    args = parser.parse_args()
+
+    if not args.builds:
+        script = os.path.join(HERE, "..", "..", "scripts", "build-real-lua.sh")
+        built = subprocess.run(["bash", script], stdout=subprocess.PIPE, text=True)
+        if built.returncode != 0:
+            sys.exit("scripts/build-real-lua.sh failed")
+        args.builds = built.stdout.strip().splitlines()[-1]
+    builds = Builds(args.builds)
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    check = Check(args, Cli(args.cli, args.windows_paths), builds)
+    for version in args.versions:
+        sources = list(args.sources) + (debian_sources(args.debian, version) if args.debian else [])
+        if not sources:
+            sys.exit("no Lua sources")
+        for machine in args.machines:
+            check.all(version, machine, sources)
+
+    print_table(check.rows)
+    for skipped in check.skipped:
+        print("skipped (does not compile):", skipped)
+    for refused in check.refused:
+        print("refused as expected:", refused)
+    for failure in check.failures[:60]:
+        print("FAIL:", failure)
+    if len(check.failures) > 60:
+        print(f"... and {len(check.failures) - 60} more failures")
+    if not check.rows:
+        print("FAIL: nothing converted")
+    sys.exit(1 if check.failures or not check.rows else 0)
+
+
+if __name__ == "__main__":
+    main()
