@@ -6,7 +6,7 @@ built with double, single and LUA_32BITS numbers for this machine, i386 and
 PowerPC). For each version, machine and number kind, every source is compiled
 by that build's luac (F), by this machine's double build (H) and by the
 machine's own double build (D), and checked in three directions:
-  to host  convert F --to host: equals H byte for byte; Debian's lua5.x loads
+  to-host  convert F --to host: equals H byte for byte; Debian's lua5.x loads
            it and runs it with the output of the source;
   back     convert H --to like=F: equals F byte for byte; the float build
            (under qemu-ppc on PowerPC) loads and runs it alike;
@@ -115,6 +115,8 @@ class Check:
 
     def convert(self, source, target, out, folder):
         """(ok, constants rounded per the summary, --verbose lines, result)"""
+        if target.startswith("like="):
+            target = "like=" + self.cli.path(target[len("like="):])
         done = self.cli.run("convert", "@" + source, "-o", "@" + out, "--to", target, "--verbose")
         text = done.stdout.decode(errors="replace")
         summary = re.search(r"(\d+) constants? rounded", text)
@@ -200,19 +202,24 @@ class Check:
         own = self.builds.command(machine, f"{version.replace('.', '')}-{kind}", "lua")
         # The way back first: where it rounds nothing, every constant is exact
         # as the float build's, and every direction must give its chunk byte for byte.
-        back = self.direction((version, machine, kind, "back"), folder, name, chunk["H"],
-                              "like=" + chunk["F"], chunk["F"], own, None, run(own + [name], folder))
-        exact = back == 0
-        self.direction((version, machine, kind, "to host"), folder, name, chunk["F"], "host", chunk["H"],
-                       stock, exact, run(stock + [name], folder))
-        if machine != "host":
+        wanted = self.args.directions
+        if "back" in wanted:
+            back = self.direction((version, machine, kind, "back"), folder, name, chunk["H"],
+                                  "like=" + chunk["F"], chunk["F"], own, None, run(own + [name], folder))
+            exact = back == 0
+        else:
+            exact = None
+        if "to-host" in wanted:
+            self.direction((version, machine, kind, "to-host"), folder, name, chunk["F"], "host", chunk["H"],
+                           stock, exact, run(stock + [name], folder))
+        if machine != "host" and "double" in wanted:
             double = self.builds.command(machine, f"{version.replace('.', '')}-double", "lua")
             self.direction((version, machine, kind, "double"), folder, name, chunk["F"],
                            "like=" + chunk["D"], chunk["D"], double, exact, run(double + [name], folder))
         return None
 
     def all(self, version, machine, sources):
-        for kind in KINDS[version]:
+        for kind in [k for k in KINDS[version] if k in self.args.kinds]:
             with concurrent.futures.ThreadPoolExecutor(self.args.jobs) as pool:
                 results = pool.map(lambda item: self.one(version, machine, kind, *item), enumerate(sources))
                 self.skipped += [f"{version} {machine} {kind}: {s}" for s in results if s]
@@ -243,6 +250,9 @@ def main():
     parser.add_argument("--builds", help="scripts/build-real-lua.sh's folder (default: run that script)")
     parser.add_argument("--versions", nargs="+", default=list(KINDS))
     parser.add_argument("--machines", nargs="+", default=["host", "le32", "be32"])
+    parser.add_argument("--kinds", nargs="+", default=["single", "32bits"])
+    parser.add_argument("--directions", nargs="+", default=["to-host", "back", "double"],
+                        help="to-host, back, double (without back, exact means: nothing rounded)")
     parser.add_argument("--debian", nargs="*", default=[])
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("sources", nargs="*")
