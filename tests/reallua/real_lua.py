@@ -82,10 +82,15 @@ def run(argv, folder, env=None):
         return "timeout", b"", b""
 
 
-def loads(lua, chunk, folder):
-    code, _, err = run(lua + ["-e", "assert(loadfile(os.getenv('CHUNK')))"], folder,
-                       env={**os.environ, "CHUNK": chunk})
-    return code == 0, err.decode(errors="replace").strip()
+# Loads CHUNK (exit 3 and the loader's message when it refuses it), then runs it.
+# Sources and chunks alike go through it, so their runs compare as they are.
+DRIVER = ("local f, e = loadfile(os.getenv('CHUNK')) "
+          "if not f then io.stderr:write(e, '\\n') os.exit(3) end f()")
+NOT_LOADED = 3
+
+
+def load_and_run(lua, chunk, folder):
+    return run(lua + ["-e", DRIVER], folder, env={**os.environ, "CHUNK": chunk})
 
 
 class Row:
@@ -104,6 +109,18 @@ class Check:
         self.failures = []
         self.skipped = []
         self.refused = []
+        self.memo = {}
+
+    def once(self, lua, chunk, folder):
+        """load_and_run, once for each interpreter, chunk and folder."""
+        key = (tuple(lua), chunk, folder)
+        with self.lock:
+            if key in self.memo:
+                return self.memo[key]
+        result = load_and_run(lua, chunk, folder)
+        with self.lock:
+            self.memo[key] = result
+        return result
 
     def add(self, key, field, n=1):
         with self.lock:
@@ -123,32 +140,27 @@ class Check:
         verbose = [line for line in text.splitlines() if " rounded to " in line]
         return done.returncode == 0, int(summary.group(1)) if summary else None, verbose, done
 
-    def source_file(self, version, machine, kind, index, source):
-        """Compiles one source in the three builds; None when a build refuses it."""
-        name = os.path.basename(source)
-        folder = os.path.join(self.args.work, f"{version}-{machine}-{kind}", f"{index:03d}-{name[:-4]}")
-        os.makedirs(folder)
-        shutil.copy(source, os.path.join(folder, name))
-        compiled = {}
-        builds = [("F", machine, f"{version.replace('.', '')}-{kind}"),
-                  ("H", "host", f"{version.replace('.', '')}-double")]
-        if machine != "host":
-            builds.append(("D", machine, f"{version.replace('.', '')}-double"))
-        for label, m, build in builds:
-            # Compiled by its bare name in its folder, so that every build
-            # stores the same source name.
-            code, _, err = run(self.builds.command(m, build, "luac") + ["-o", f"{label}.luac", name], folder)
-            if code != 0:
-                return None, f"{source}: {m} {build} luac: {err.decode(errors='replace').strip()}"
-            compiled[label] = os.path.join(folder, f"{label}.luac")
-        return (folder, name, compiled), None
+    def compile(self, folder, name, label, machine, build):
+        """The chunk of `build`'s luac as folder/LABEL.luac, made once; (path, error)."""
+        path = os.path.join(folder, f"{label}.luac")
+        with self.lock:
+            if path in self.memo:
+                return self.memo[path]
+        # Compiled by its bare name in its folder, so that every build stores
+        # the same source name.
+        code, _, err = run(self.builds.command(machine, build, "luac") + ["-o", f"{label}.luac", name], folder)
+        result = (path, None) if code == 0 else \
+            (None, f"{machine} {build} luac: {err.decode(errors='replace').strip()}")
+        with self.lock:
+            self.memo[path] = result
+        return result
 
     def direction(self, key, folder, name, source, target, expected, lua, exact, source_run):
         """Converts `source` to `target`, compares with `expected` if exact (None: exact when
         nothing rounds), loads and runs it with `lua`. Returns the constants rounded, None
         when the conversion failed."""
         label = " ".join(key)
-        out = os.path.join(folder, f"{key[3].replace(' ', '-')}.out.luac")
+        out = os.path.join(folder, f"{key[2]}-{key[3]}.out.luac")
         ok, rounded, verbose, done = self.convert(source, target, out, folder)
         self.add(key, "files", 1)
         if not ok:
@@ -178,12 +190,11 @@ class Check:
                 self.add(key, "identical", 1)
             else:
                 self.fail(f"{label}: {name}: differs from the real build's chunk: {first_difference(got, want)}")
-        loaded, error = loads(lua, out, folder)
-        if not loaded:
-            self.fail(f"{label}: {name}: not loaded: {error}")
+        ran = load_and_run(lua, out, folder)
+        if ran[0] == NOT_LOADED:
+            self.fail(f"{label}: {name}: not loaded: {ran[2].decode(errors='replace').strip()}")
             return rounded
         self.add(key, "loaded", 1)
-        ran = run(lua + [out], folder)
         if ran == source_run:
             self.add(key, "same", 1)
         elif exact or ran[0] != source_run[0]:
@@ -193,36 +204,49 @@ class Check:
                       f"stderr {ran[2][:300]!r}")
         return rounded
 
-    def one(self, version, machine, kind, index, source):
-        made, skipped = self.source_file(version, machine, kind, index, source)
-        if made is None:
-            return skipped
-        folder, name, chunk = made
+    def one(self, version, machine, index, source):
+        """Every kind and direction of one source; returns what was skipped."""
+        vv = version.replace(".", "")
+        name = os.path.basename(source)
+        folder = os.path.join(self.args.work, f"{version}-{machine}", f"{index:03d}-{name[:-4]}")
+        os.makedirs(folder)
+        shutil.copy(source, os.path.join(folder, name))
+        skipped = []
         stock = [f"lua{version}"]
-        own = self.builds.command(machine, f"{version.replace('.', '')}-{kind}", "lua")
-        # The way back first: where it rounds nothing, every constant is exact
-        # as the float build's, and every direction must give its chunk byte for byte.
-        wanted = self.args.directions
-        if "back" in wanted:
-            back = self.direction((version, machine, kind, "back"), folder, name, chunk["H"],
-                                  "like=" + chunk["F"], chunk["F"], own, None, run(own + [name], folder))
-            exact = back == 0
-        else:
+        double = self.builds.command(machine, f"{vv}-double", "lua")
+        for kind in [k for k in KINDS[version] if k in self.args.kinds]:
+            chunk = {}
+            for label, m, build in [("F-" + kind, machine, f"{vv}-{kind}"), ("H", "host", f"{vv}-double"),
+                                    ("D", machine, f"{vv}-double")]:
+                chunk[label[0]], error = self.compile(folder, name, label, m, build)
+                if error:
+                    break
+            if error:
+                skipped.append(f"{version} {machine} {kind}: {source}: {error}")
+                continue
+            own = self.builds.command(machine, f"{vv}-{kind}", "lua")
+            # The way back first: where it rounds nothing, every constant is
+            # exact as the float build's, and every direction must give the
+            # real build's chunk byte for byte.
+            wanted = self.args.directions
             exact = None
-        if "to-host" in wanted:
-            self.direction((version, machine, kind, "to-host"), folder, name, chunk["F"], "host", chunk["H"],
-                           stock, exact, run(stock + [name], folder))
-        if machine != "host" and "double" in wanted:
-            double = self.builds.command(machine, f"{version.replace('.', '')}-double", "lua")
-            self.direction((version, machine, kind, "double"), folder, name, chunk["F"],
-                           "like=" + chunk["D"], chunk["D"], double, exact, run(double + [name], folder))
-        return None
+            if "back" in wanted:
+                back = self.direction((version, machine, kind, "back"), folder, name, chunk["H"],
+                                      "like=" + chunk["F"], chunk["F"], own, None,
+                                      self.once(own, name, folder))
+                exact = back == 0
+            if "to-host" in wanted:
+                self.direction((version, machine, kind, "to-host"), folder, name, chunk["F"], "host",
+                               chunk["H"], stock, exact, self.once(stock, name, folder))
+            if machine != "host" and "double" in wanted:
+                self.direction((version, machine, kind, "double"), folder, name, chunk["F"],
+                               "like=" + chunk["D"], chunk["D"], double, exact, self.once(double, name, folder))
+        return skipped
 
     def all(self, version, machine, sources):
-        for kind in [k for k in KINDS[version] if k in self.args.kinds]:
-            with concurrent.futures.ThreadPoolExecutor(self.args.jobs) as pool:
-                results = pool.map(lambda item: self.one(version, machine, kind, *item), enumerate(sources))
-                self.skipped += [f"{version} {machine} {kind}: {s}" for s in results if s]
+        with concurrent.futures.ThreadPoolExecutor(self.args.jobs) as pool:
+            for skipped in pool.map(lambda item: self.one(version, machine, *item), enumerate(sources)):
+                self.skipped += skipped
 
 
 def debian_sources(packages, version):
