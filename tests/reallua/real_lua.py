@@ -181,7 +181,8 @@ class Check:
         if rounded:
             self.add(key, "rounded_files", 1)
             self.add(key, "rounded", rounded)
-            if exact:
+            if exact or key[3] != "back":
+                # Widening (to host, to the double build) never rounds.
                 self.fail(f"{label}: {name}: {rounded} constants rounded where every constant is exact")
         if exact:
             self.add(key, "exact", 1)
@@ -236,8 +237,14 @@ class Check:
                                       self.once(own, name, folder))
                 exact = back == 0
             if "to-host" in wanted:
-                self.direction((version, machine, kind, "to-host"), folder, name, chunk["F"], "host",
-                               chunk["H"], stock, exact, self.once(stock, name, folder))
+                widened = self.direction((version, machine, kind, "to-host"), folder, name, chunk["F"], "host",
+                                         chunk["H"], stock, exact, self.once(stock, name, folder))
+                # Widening is exact: where F widened gives H, no constant of H
+                # can round on the way back, so a rounding reported there is false.
+                if widened is not None and exact is False and back and \
+                        read(os.path.join(folder, f"{kind}-to-host.out.luac")) == read(chunk["H"]):
+                    self.fail(f"{version} {machine} {kind} back: {name}: {back} constants reported "
+                              f"rounded, yet every constant is exact (F widened is H)")
             if machine != "host" and "double" in wanted:
                 self.direction((version, machine, kind, "double"), folder, name, chunk["F"],
                                "like=" + chunk["D"], chunk["D"], double, exact, self.once(double, name, folder))
