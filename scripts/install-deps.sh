@@ -78,7 +78,7 @@ for job in "${jobs[@]}"; do
         package) packages+=("${package[@]}") ;;
         test) packages+=("${test[@]}" "${reallua[@]}"); german_locale=yes ;;
         reallua) packages+=("${reallua[@]}") ;;
-        sanitize) packages+=("${test[@]}" "${sanitize[@]}"); german_locale=yes ;;
+        sanitize) packages+=("${test[@]}" "${reallua[@]}" "${sanitize[@]}"); german_locale=yes ;;
         bench) packages+=("${test[@]}" "${bench[@]}") ;;
         fresh-check) packages+=("${fresh_check[@]}") ;;
     esac
