@@ -111,7 +111,7 @@ ConvertedLayout ConvertChunk(std::span<const std::uint8_t> bytes, const Layout& 
     ChunkSink out(result.bytes.data(), result.target.endian == Endian::Little);
     out.Copy(bytes.data(), start.prefixBytes);
     WriteChunkHeader(result.target, start.mainUpvalues, out);
-    FunctionCodec<ChunkSink> codec(bytes, start, result.target, out, options.exact, &result.rounded);
+    FunctionCodec<ChunkSink> codec(bytes, start, result.target, out, {options.exact, &result.rounded});
     const std::size_t end = codec.MainFunction();
     out.Copy(bytes.data() + end, bytes.size() - end);
     result.bytes.resize(std::size_t(out.End() - result.bytes.data()));

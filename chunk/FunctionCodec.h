@@ -25,18 +25,32 @@ struct FunctionCounts {
     std::size_t integerConstants = 0;
 };
 
+// How a pass treats the number constants.
+struct CodecOptions {
+    bool exact = false;                            // a constant that would round throws
+    std::vector<RoundedConstant>* rounded = nullptr; // where the rounded ones are listed
+    std::size_t singleAt = NoOffset;               // the one lua_Number read as 4 bytes, whatever the width
+};
+
+// Told of nothing.
+struct NoObserver {
+    void Number(std::size_t /*tag*/) noexcept {}
+};
+
 // Reads a chunk's functions with the input's layout and, when `Sink` writes,
 // writes each field as it is read with the target's layout: one walk over
-// FunctionParts drives both. Values that do not fit the target throw Error
-// (ErrorKind::Conversion); bytes that do not read throw ErrorKind::Chunk.
-template <class Sink>
+// FunctionParts drives both. `observer` (when given) is told of each
+// lua_Number constant's type byte as it is read. Values that do not fit the
+// target throw Error (ErrorKind::Conversion); bytes that do not read throw
+// ErrorKind::Chunk.
+template <class Sink, class Observer = NoObserver>
 class FunctionCodec {
 public:
     FunctionCodec(std::span<const std::uint8_t> bytes, const ChunkStart& start, const Layout& target,
-                  Sink& out, bool exact = false, std::vector<RoundedConstant>* rounded = nullptr)
+                  Sink& out, const CodecOptions& options = {}, Observer* observer = nullptr)
         : in_(bytes, start.functionAt, start.layout.endian == Endian::Little), from_(start.layout),
           to_(target), out_(out), parts_(FunctionParts(from_.version)), varints_(from_.version == 0x54),
-          exact_(exact), rounded_(rounded)
+          options_(options), observer_(observer)
     {
         sameInts_ = from_.intSize == to_.intSize && from_.endian == to_.endian;
         for (const FunctionPart part : parts_)
@@ -325,6 +339,8 @@ private:
             case Value::Integer: Integer(at); break;
             case Value::String: String("string constant length"); break;
             case Value::Unknown:
+                if (tag == ConstantTag::Boolean)
+                    in_.Fail(at, "boolean constant in a Lua 5.0 chunk");
                 in_.Fail(at, "unknown constant type " + std::to_string(tag));
             }
         }
@@ -334,7 +350,9 @@ private:
     void Number(std::size_t at)
     {
         ++counts_.floatConstants;
-        const std::size_t width = from_.numberSize;
+        if (observer_)
+            observer_->Number(at);
+        const std::size_t width = at == options_.singleAt ? 4 : from_.numberSize;
         if (from_.integralNumbers) {
             const std::int64_t value = in_.Signed(width, "number constant");
             if constexpr (Sink::Writes)
@@ -359,14 +377,14 @@ private:
     void Rounded(std::size_t at, std::uint64_t before, std::uint32_t after)
     {
         const RoundedConstant constant{at, std::bit_cast<double>(before), std::bit_cast<float>(after)};
-        if (exact_) {
+        if (options_.exact) {
             char text[96];
             std::snprintf(text, sizeof text, "number constant %.17g would round to %.9g as a float",
                           constant.before, double(constant.after));
             throw Error::At(ErrorKind::Conversion, at, text);
         }
-        if (rounded_)
-            rounded_->push_back(constant);
+        if (options_.rounded)
+            options_.rounded->push_back(constant);
     }
 
     // A lua_Integer (5.3, 5.4).
@@ -393,8 +411,8 @@ private:
     Sink& out_;
     std::span<const FunctionPart> parts_;
     bool varints_;
-    bool exact_;
-    std::vector<RoundedConstant>* rounded_;
+    CodecOptions options_;
+    Observer* observer_;
     bool sameInts_ = false;
     std::size_t minFunction_ = 0;
     FunctionCounts counts_;

@@ -6,12 +6,12 @@
 #include "Exception.h"
 #include "HexOffset.h"
 #include "Jobs.h"
-#include "LayoutConversion.h"
 #include "PlanFile.h"
 #include "Paths.h"
 #include "ReadWholeFile.h"
 #include "Report.h"
 #include "SaveOutput.h"
+#include "StructureHint.h"
 
 #include <charconv>
 #include <filesystem>
@@ -56,9 +56,8 @@ std::string convertOne(const Options& options, const Converter& convert, const J
             return "the output " + job.output + " is this input; give --in-place to replace it";
         ByteBuffer input = ReadWholeFile(job.input);
         bytesRead += input.size();
-        if (suggestAsk && ScanCanHelp(input))
-            hint = options.command == Command::Widen ? " (try --answers ask)"
-                                                     : " (try widen --answers ask)";
+        if (suggestAsk)
+            hint = StructureHint(input, options.command);
         const FileConversion result = convert(std::move(input), job.input);
         tellOf(options, report, job.input, result);
         batch.Add(job.input, job.output, result.bytes, result.outcome);

@@ -35,7 +35,8 @@ std::string layoutLine(const Layout& l)
 
 std::string countsLine(const ChunkSummary& chunk)
 {
-    std::string line = std::to_string(chunk.functions) + " functions, ";
+    std::string line = std::to_string(chunk.functions) +
+                       (chunk.functions == 1 ? " function, " : " functions, ");
     if (chunk.layout.version < 0x53)
         return line + std::to_string(chunk.floatConstants) + " number constants";
     return line + std::to_string(chunk.floatConstants) + " float constants, " +

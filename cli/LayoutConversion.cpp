@@ -8,17 +8,6 @@
 
 namespace {
 
-// Where the chunk starts: after a first line starting with '#', which lua skips.
-std::size_t chunkStart(std::span<const std::uint8_t> bytes)
-{
-    if (bytes.empty() || bytes[0] != '#')
-        return 0;
-    std::size_t at = 0;
-    while (at < bytes.size() && bytes[at] != '\n')
-        ++at;
-    return at < bytes.size() ? at + 1 : at;
-}
-
 // Files that are no Lua chunk to convert, named for what they are.
 void refuseOtherKinds(std::span<const std::uint8_t> bytes)
 {
@@ -33,7 +22,7 @@ void refuseOtherKinds(std::span<const std::uint8_t> bytes)
     }
 }
 
-// The number of constants that a conversion from `from` to `to` makes wider.
+// The number of constants that a conversion of `input` to `to` makes wider.
 std::size_t widenedConstants(const ChunkSummary& input, const Layout& to)
 {
     std::size_t widened = input.layout.numberSize < to.numberSize ? input.floatConstants : 0;
@@ -61,12 +50,8 @@ Converter LayoutConverter(const Options& options)
         refuseOtherKinds(input);
         const Layout layout = ReadLayout(input);
         Layout to = ResolveTarget(target, layout, like);
-        if (widen) {
-            if (layout.integralNumbers) // the integral flag: 11 bytes into the header
-                throw Error::At(ErrorKind::Chunk, chunkStart(input) + 11,
-                                "numbers are integers (integral flag 1)");
+        if (widen) // integer numbers (5.1, 5.2) are refused: they cannot become doubles
             to = WidenedTarget(to);
-        }
         ConvertedLayout converted = ConvertChunk(input, to, convertOptions);
         FileConversion result;
         result.outcome.unchanged = converted.unchanged;
@@ -78,17 +63,4 @@ Converter LayoutConverter(const Options& options)
         result.bytes = std::move(converted.bytes);
         return result;
     };
-}
-
-bool ScanCanHelp(std::span<const std::uint8_t> bytes) noexcept
-{
-    try {
-        if (ClassifyChunk(bytes) != ChunkKind::Lua)
-            return false;
-        const Layout layout = ReadLayout(bytes);
-        return (layout.version == 0x50 || layout.version == 0x51) && layout.numberSize == 4 &&
-               !layout.integralNumbers;
-    } catch (...) {
-        return false;
-    }
 }

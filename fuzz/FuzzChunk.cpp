@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the chunk reader and its conversions. Nothing may
 // crash or read out of bounds; errors must lie inside the input; and what
 // the conversions write must read back as the same chunk with 8-byte numbers.
+// Every version and layout goes through the reader and writer of FuzzLayout.h.
 
+#include "FuzzLayout.h"
 #include "FuzzSupport.h"
 
 #include "CandidatePlan.h"
@@ -90,6 +92,7 @@ void checkPlan(std::span<const std::uint8_t> input, const std::optional<ChunkLay
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::uint8_t> input(data, size);
+    fuzzlayout::CheckEveryVersion(input);
     const std::optional<ChunkLayout> layout = tryRead(input);
     if (layout) {
         FUZZ_REQUIRE(layout->functions >= 1);

@@ -2,10 +2,10 @@
 """Writes a small seed corpus for one fuzz target into a folder.
 
 The seeds are made here, not shipped; for fuzz_chunk they are whole chunks of
-both versions, both byte orders and several widths: compiled-chunk-like byte strings (a Lua
-5.1 header with 4-byte numbers, a function with instructions and a constant
-table of numbers, strings and booleans), each with the control bytes the
-target reads first.
+every version 5.0 to 5.4, both byte orders and several widths; for the others
+compiled-chunk-like byte strings (a Lua 5.1 header with 4-byte numbers, a
+function with instructions and a constant table of numbers, strings and
+booleans), each with the control bytes the target reads first.
 
     python3 fuzz/make_seeds.py fuzz_widen build/fuzz/fuzz_widen/seeds
 """
@@ -168,6 +168,128 @@ def structured_function(rng, shape, depth):
     return head + bytes([0, 0, 2, 4]) + debug + constants + protos + code
 
 
+class Layout:
+    """A chunk layout of any version 5.0 to 5.4, for the reader of every version."""
+
+    def __init__(self, version, little, int_size, size_t, instruction, number, integer=8, integral=False):
+        self.version, self.little, self.integral = version, little, integral
+        self.int_size, self.size_t, self.instruction = int_size, size_t, instruction
+        self.number, self.integer = number, integer
+
+    def put(self, value, width):
+        return (value & ((1 << (8 * width)) - 1)).to_bytes(width, "little" if self.little else "big")
+
+    def floating(self, value):
+        if self.number == 4 and abs(value) > 3.4e38 and value != float("inf"):
+            value = float("inf")  # what the float build stores for it
+        return struct.pack(("<" if self.little else ">") + ("f" if self.number == 4 else "d"), value)
+
+    def varint(self, value):
+        groups = [value & 0x7F]
+        value >>= 7
+        while value:
+            groups.append(value & 0x7F)
+            value >>= 7
+        groups.reverse()
+        groups[-1] |= 0x80
+        return bytes(groups)
+
+    def int(self, value):
+        return self.varint(value) if self.version == 0x54 else self.put(value, self.int_size)
+
+    def string(self, text):
+        size = 0 if text is None else len(text) + 1
+        if self.version <= 0x52:
+            return self.put(size, self.size_t) + (b"" if text is None else text + b"\0")
+        if self.version == 0x54:
+            head = self.varint(size)
+        elif size < 0xFF:
+            head = bytes([size])
+        else:
+            head = b"\xff" + self.put(size, self.size_t)
+        return head + (text or b"")
+
+    def header(self):
+        v = self.version
+        tail = b"\x19\x93\r\n\x1a\n"
+        out = bytearray(b"\x1bLua" + bytes([v]))
+        if v != 0x50:
+            out.append(0)
+        if v <= 0x52:
+            out += bytes([1 if self.little else 0, self.int_size, self.size_t, self.instruction])
+            if v == 0x50:
+                return bytes(out + bytes([6, 8, 9, 9, self.number]) + self.floating(3.14159265358979323846e7))
+            out += bytes([self.number, 1 if self.integral else 0])
+            return bytes(out + (tail if v == 0x52 else b""))
+        out += tail
+        if v == 0x53:
+            out += bytes([self.int_size, self.size_t])
+        out += bytes([self.instruction, self.integer, self.number])
+        return bytes(out + self.put(0x5678, self.integer) + self.floating(370.5) + b"\x01")
+
+
+def constant(rng, layout):
+    v = layout.version
+    kind = rng.random()
+    if kind < 0.35:
+        value = rng.choice([0.5, -3.0, 0.1, 1e39, 65536.0, float("inf"), float("nan"), -0.0, 1e-45])
+        if layout.integral:
+            return bytes([3]) + layout.put(rng.randint(-2**31, 2**31), layout.number)
+        return bytes([0x13 if v == 0x54 else 3]) + layout.floating(value)
+    if kind < 0.5 and v >= 0x53:
+        return bytes([3 if v == 0x54 else 0x13]) + layout.put(rng.choice([-3, 2**31, 65536, -2**40]), layout.integer)
+    if kind < 0.75:
+        text = rng.choice([b"print", b"\x03\x00", b"", b"x" * 300])
+        return bytes([0x14 if len(text) > 40 and v >= 0x53 else 4]) + layout.string(text)
+    if kind < 0.9 and v != 0x50:
+        return bytes([rng.choice([1, 0x11])]) if v == 0x54 else bytes([1, rng.randint(0, 1)])
+    return b"\x00"
+
+
+def layout_function(rng, layout, depth):
+    """A whole function of any version, with nested ones down to `depth`."""
+    v = layout.version
+    n = layout.int
+    source = layout.string(rng.choice([None, b"@f.lua", b"=\x03\x00x"]))
+    words = [0x03030303, rng.getrandbits(32)]
+    code = n(len(words)) + b"".join(layout.put(w, layout.instruction) for w in words)
+    count = rng.randint(0, 6)
+    constants = n(count) + b"".join(constant(rng, layout) for _ in range(count))
+    nested = [layout_function(rng, layout, depth - 1) for _ in range(rng.randint(0, 2) if depth else 0)]
+    protos = n(len(nested)) + b"".join(nested)
+    upvalues = n(1) + (b"\x01\x00\x00" if v == 0x54 else b"\x01\x00")
+    lines = n(2) + (b"\x01\xff" if v == 0x54 else n(1) + n(2))
+    if v == 0x54:
+        lines += n(1) + n(0) + n(300)
+    debug = lines + n(1) + layout.string(b"a") + n(0) + n(1) + n(1) + layout.string(b"u")
+    if v == 0x50:
+        return source + n(1) + bytes([1, 0, 2, 4]) + debug + constants + protos + code
+    if v == 0x51:
+        return source + n(1) + n(2) + bytes([1, 0, 2, 4]) + code + constants + protos + debug
+    if v == 0x52:
+        return n(1) + n(2) + bytes([0, 2, 4]) + code + constants + protos + upvalues + source + debug
+    return source + n(1) + n(2) + bytes([0, 2, 4]) + code + constants + upvalues + protos + debug
+
+
+def layout_seeds(rng):
+    seeds = []
+    for version in (0x50, 0x51, 0x52, 0x53, 0x54):
+        for little in (True, False):
+            for widths in ((4, 8, 4, 8, 8), (4, 4, 4, 4, 4), (8, 8, 8, 4, 8), (4, 8, 8, 8, 4)):
+                layout = Layout(version, little, *widths)
+                if version == 0x54:
+                    layout.int_size, layout.size_t = 4, 8
+                seeds.append(layout.header() + layout_function(rng, layout, 2))
+        if version in (0x51, 0x52):
+            layout = Layout(version, False, 4, 4, 4, 4, integral=True)
+            seeds.append(layout.header() + layout_function(rng, layout, 1))
+    # A '#' first line before a chunk, and bytes after one.
+    seeds.append(b"#!/usr/bin/lua\n" + seeds[0])
+    seeds.append(seeds[-2] + b"\x00trailing")
+    seeds.append(b"\x1bLJ\x02\x00")
+    return seeds
+
+
 def chunk_seeds(rng):
     seeds = []
     for version in (0x50, 0x51):
@@ -175,7 +297,7 @@ def chunk_seeds(rng):
             for widths in ((4, 8, 4), (4, 4, 4), (8, 8, 8), (4, 8, 8)):
                 shape = Shape(version, little, widths[0], widths[1], widths[2], 4)
                 seeds.append(shape.header() + structured_function(rng, shape, 2))
-    return seeds
+    return seeds + layout_seeds(rng)
 
 
 def main():

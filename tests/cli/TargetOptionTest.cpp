@@ -25,6 +25,14 @@ bool operator==(const LayoutChanges& a, const LayoutChanges& b)
            a.integerSize == b.integerSize;
 }
 
+template <class Change>
+LayoutChanges changed(Change change)
+{
+    LayoutChanges changes;
+    change(changes);
+    return changes;
+}
+
 TEST(TargetOption, TextsThatRead)
 {
     using K = TargetOption::Kind;
@@ -32,14 +40,17 @@ TEST(TargetOption, TextsThatRead)
         {"Host", "host", K::Host, {}},
         {"Like", "like=game/main.lub", K::Like, {}, "game/main.lub"},
         {"LikeWithCommaAndEquals", "like=a,b=c.lub", K::Like, {}, "a,b=c.lub"},
-        {"OneField", "endian=big", K::Fields, {.endian = Endian::Big}},
-        {"NumberFloat", "number=float", K::Fields, {.numberSize = 4}},
-        {"NumberDouble", "number=double", K::Fields, {.numberSize = 8}},
+        {"OneField", "endian=big", K::Fields, changed([](auto& c) { c.endian = Endian::Big; })},
+        {"NumberFloat", "number=float", K::Fields, changed([](auto& c) { c.numberSize = 4; })},
+        {"NumberDouble", "number=double", K::Fields, changed([](auto& c) { c.numberSize = 8; })},
         {"EveryField", "endian=little,int=8,size_t=4,instruction=8,number=float,integer=4",
          K::Fields,
          {Endian::Little, std::uint8_t{8}, std::uint8_t{4}, std::uint8_t{8}, std::uint8_t{4},
           std::uint8_t{4}}},
-        {"AnyOrder", "integer=8,size_t=8", K::Fields, {.sizeTSize = 8, .integerSize = 8}},
+        {"AnyOrder", "integer=8,size_t=8", K::Fields, changed([](auto& c) {
+             c.sizeTSize = 8;
+             c.integerSize = 8;
+         })},
     };
     for (const GoodTarget& c : cases) {
         SCOPED_TRACE(c.name);

@@ -100,7 +100,9 @@ class Table:
                     problems.append(f"unexpected {path}")
                 elif found[path] != expected_files[path]:
                     problems.append(f"wrong bytes in {path}")
-        err, out = result.stderr.decode(errors="replace"), result.stdout.decode(errors="replace")
+        # (Windows writes its text output with CR LF line ends.)
+        err, out = (stream.decode(errors="replace").replace("\r\n", "\n")
+                    for stream in (result.stderr, result.stdout))
         problems += [f"stderr lacks {w!r}" for w in stderr_has if w not in err]
         problems += [f"stdout lacks {w!r}" for w in stdout_has if w not in out]
         self.verdict(name, problems + ([describe(result)] if problems else []))

@@ -291,38 +291,49 @@ def hint_rows(t, cli, put):
         chunk = write(header)
         return chunk[:len(chunk) - 7]
 
+    ask, fix = "ask", "fix"
+    double51 = write(Header(0x51, True, 4, 8, 4, 8))
+    double50 = write(Header(0x50, False, 4, 4, 4, 8))
     rows = [
-        ("5.1 singles, cut short", cut(Header(0x51, True, 4, 8, 4, 4)), True),
-        ("5.0 singles big-endian, cut short", cut(Header(0x50, False, 4, 4, 4, 4)), True),
-        ("5.1 singles with a bad constant type", None, True),
-        ("5.1 doubles, cut short", cut(Header(0x51, True, 4, 8, 4, 8)), False),
-        ("5.1 integer numbers", write(Header(0x51, True, 4, 8, 4, 4, integral=1)), False),
-        ("5.1 integer numbers, cut short", cut(Header(0x51, True, 4, 8, 4, 4, integral=1)), False),
-        ("5.2 floats, cut short", cut(Header(0x52, True, 4, 8, 4, 4)), False),
-        ("5.3 floats, cut short", cut(Header(0x53, True, 4, 8, 4, 4, integer_size=4)), False),
-        ("5.4 floats, cut short", cut(Header(0x54, False, 4, 8, 4, 4, integer_size=8)), False),
-        ("LuaJIT", b"\x1bLJ\x02\x00", False),
-        ("empty file", b"", False),
-        ("only a '#' line", b"#!/usr/bin/lua\n", False),
-        ("version 5.5", b"\x1bLua\x55" + bytes(20), False),
+        ("5.1 singles, cut short", cut(Header(0x51, True, 4, 8, 4, 4)), ask),
+        ("5.0 singles big-endian, cut short", cut(Header(0x50, False, 4, 4, 4, 4)), ask),
+        ("5.1 singles with a bad constant type", None, ask),
+        ("5.1 widened in the window, header left at 4", double51[:10] + b"\x04" + double51[11:], fix),
+        ("5.0 widened in the window, header left at 4",
+         write(Header(0x50, False, 4, 4, 4, 4))[:18] + double50[22:], fix),
+        ("5.1 doubles, cut short", cut(Header(0x51, True, 4, 8, 4, 8)), None),
+        ("5.1 integer numbers", write(Header(0x51, True, 4, 8, 4, 4, integral=1)), None),
+        ("5.1 integer numbers, cut short", cut(Header(0x51, True, 4, 8, 4, 4, integral=1)), None),
+        ("5.2 floats, cut short", cut(Header(0x52, True, 4, 8, 4, 4)), None),
+        ("5.3 floats, cut short", cut(Header(0x53, True, 4, 8, 4, 4, integer_size=4)), None),
+        ("5.4 floats, cut short", cut(Header(0x54, False, 4, 8, 4, 4, integer_size=8)), None),
+        ("LuaJIT", b"\x1bLJ\x02\x00", None),
+        ("empty file", b"", None),
+        ("only a '#' line", b"#!/usr/bin/lua\n", None),
+        ("version 5.5", b"\x1bLua\x55" + bytes(20), None),
     ]
     bad_type = bytearray(write(Header(0x51, True, 4, 8, 4, 4)))
     tags = []
     write(Header(0x51, True, 4, 8, 4, 4), None, tags)
     bad_type[tags[0]] = 9
-    rows[2] = (rows[2][0], bytes(bad_type), True)
+    rows[2] = (rows[2][0], bytes(bad_type), ask)
+    hints = {"widen": {ask: b"(try --answers ask)"}, "convert": {ask: b"(try widen --answers ask)"}}
+    fix_text = b"(its number constants are 8 bytes already: try fix-header)"
     problems = []
     for i, (name, data, hint) in enumerate(rows):
         put(base, {f"{i}.lub": data})
-        for command, text in (("widen", b"(try --answers ask)"), ("convert", b"(try widen --answers ask)")):
+        for command in ("widen", "convert"):
             result = run(command, "@" + os.path.join(base, f"{i}.lub"), "-o", "@" + os.path.join(base, f"{i}.out"))
-            shown = text in result.stderr
-            if result.returncode != 1 or shown != hint or os.path.exists(os.path.join(base, f"{i}.out")):
+            wanted = hints[command][ask] if hint == ask else fix_text if hint == fix else None
+            shown = [text for text in (b"answers ask", b"fix-header") if text in result.stderr]
+            right = (not shown) if wanted is None else (wanted in result.stderr and len(shown) == 1)
+            if result.returncode != 1 or not right or os.path.exists(os.path.join(base, f"{i}.out")):
                 problems.append(f"{command} on {name}: exit {result.returncode}, hint "
-                                f"{'shown' if shown else 'not shown'}: "
+                                f"{'wrong' if not right else 'right'}: "
                                 f"{result.stderr.decode(errors='replace').strip()!r}")
     t.verdict("the hint to use --answers ask only for 5.0/5.1 chunks with 4-byte float numbers "
-              "that do not read (never already double, integers, 5.2-5.4, LuaJIT, empty)", problems)
+              "that do not read (never already double, integers, 5.2-5.4, LuaJIT, empty); "
+              "fix-header for constants already 8 bytes under a header saying 4", problems)
     # Already double and whole: widen copies it, exit 0, no hint.
     double = write(Header(0x51, True, 4, 8, 4, 8))
     put(base, {"double.lub": double})
