@@ -15,7 +15,9 @@ A source whose constants round on the way back (0.1, 1e300, folded values)
 must have the rounding reported, by the summary's count and one --verbose line
 per constant; it is left out of byte identity (its float chunk holds the
 float compiler's own values) but must still load and run. An integer beyond 4
-bytes refused on the way back to LUA_32BITS is expected and listed. Sources
+bytes refused on the way back to LUA_32BITS is expected and listed. `info`'s
+line on whether stock Lua here loads a chunk must say what lua5.x does with
+each build's float and double chunks. Sources
 that a version does not compile are skipped and listed.
 
   real_lua.py --cli CLI... --work DIR [--builds DIR] [--versions 5.1 ...]
@@ -110,6 +112,7 @@ class Check:
         self.skipped = []
         self.refused = []
         self.memo = {}
+        self.verdicts = [0, 0]
 
     def once(self, lua, chunk, folder):
         """load_and_run, once for each interpreter, chunk and folder."""
@@ -154,6 +157,20 @@ class Check:
         with self.lock:
             self.memo[path] = result
         return result
+
+    def verdict(self, version, machine, kind, name, chunk_file, stock, folder):
+        """info's line on whether stock Lua here loads the chunk, against lua5.x itself."""
+        told = self.cli.run("info", "@" + chunk_file).stdout.decode(errors="replace")
+        says = "loads" if " here loads it" in told else "refuses" if " here refuses it" in told else None
+        code, _, _ = run(stock + ["-e", "os.exit(loadfile(os.getenv('CHUNK')) and 0 or 3)"], folder,
+                         env={**os.environ, "CHUNK": chunk_file})
+        does = "loads" if code == 0 else "refuses"
+        with self.lock:
+            self.verdicts[0] += says == does
+            self.verdicts[1] += 1
+        if says != does:
+            self.fail(f"{version} {machine} {kind} info: {name}: {os.path.basename(chunk_file)}: info says "
+                      f"{says!r}, lua{version} {does} it: {told.strip()!r}")
 
     def direction(self, key, folder, name, source, target, expected, lua, exact, source_run):
         """Converts `source` to `target`, compares with `expected` if exact (None: exact when
@@ -226,6 +243,8 @@ class Check:
                 skipped.append(f"{version} {machine} {kind}: {source}: {error}")
                 continue
             own = self.builds.command(machine, f"{vv}-{kind}", "lua")
+            for chunk_file in [chunk["F"]] + ([chunk["D"]] if machine != "host" and kind == "single" else []):
+                self.verdict(version, machine, kind, name, chunk_file, stock, folder)
             # The way back first: where it rounds nothing, every constant is
             # exact as the float build's, and every direction must give the
             # real build's chunk byte for byte.
@@ -307,6 +326,8 @@ def main():
             check.all(version, machine, sources)
 
     print_table(check.rows)
+    print(f"info's load line agrees with lua5.x (float and double chunks of each build): "
+          f"{check.verdicts[0]}/{check.verdicts[1]}")
     for skipped in check.skipped:
         print("skipped (does not compile):", skipped)
     for refused in check.refused:
