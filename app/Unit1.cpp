@@ -5,8 +5,8 @@
 #include "Locale.h"
 #include "ReadWholeFile.h"
 #include "StrToInt.h"
-#include "TApplication.h"
 #include "TMemoryStream.h"
+#include "TPromptSeries.h"
 #include "WidenConstants.h"
 
 #include <cstdint>
@@ -28,16 +28,20 @@ std::string WidestPrompt(const std::string& decimalSeparator)
     return BuildPrompt(lowestSingle, 0, decimalSeparator);
 }
 
-// Shows one candidate's prompt in a box as wide as the widest prompt, so that
-// its buttons stay in place from one candidate to the next; maps the box's
-// result to an answer.
-AskFunction AskWithMessageBox()
+// The prompts of one Open: one box, as wide as the widest prompt, so that its
+// buttons stay in place from one candidate to the next.
+MessageBoxStyle PromptStyle(const std::string& decimalSeparator)
 {
-    const std::string separator = DecimalSeparator();
-    const MessageBoxStyle style{.buttons = MessageButtons::YesNoCancel, .icon = MessageIcon::None,
-                                .fixedPitch = true, .sizingText = WidestPrompt(separator)};
-    return [style](const std::string& prompt) {
-        switch (Application->MessageBox(prompt, "Replace?", style)) {
+    return {.buttons = MessageButtons::YesNoCancel, .icon = MessageIcon::None, .fixedPitch = true,
+            .sizingText = WidestPrompt(decimalSeparator)};
+}
+
+// Shows one candidate's prompt in the Open's box; maps the box's result to an
+// answer.
+AskFunction AskIn(TPromptSeries& prompts)
+{
+    return [&prompts](const std::string& prompt) {
+        switch (prompts.Ask(prompt)) {
         case MessageResult::Yes: return TPromptAnswer::Yes;
         case MessageResult::Cancel: return TPromptAnswer::Cancel;
         default: return TPromptAnswer::No;
@@ -60,8 +64,10 @@ TForm1::~TForm1()
     OutLength = 0;
 }
 
-// Open: choose and read a file, read the offset, ask about every candidate.
-// Any failure before the scan leaves the image held before untouched.
+// Open: choose and read a file, read the offset, ask about every candidate in
+// one box, which closes when the scan ends (or an error ends it, before the
+// error box opens). Any failure before the scan leaves the image held before
+// untouched.
 void TForm1::Button1Click()
 {
     if (!OpenDialog1->Execute())
@@ -80,8 +86,10 @@ void TForm1::Button1Click()
 
     ByteBuffer image;
     try {
+        const std::string separator = DecimalSeparator();
+        TPromptSeries prompts("Replace?", PromptStyle(separator));
         // The input copy becomes the image, or is released once the image is made.
-        image = WidenConstants(std::move(input), threshold, AskWithMessageBox(), DecimalSeparator());
+        image = WidenConstants(std::move(input), threshold, AskIn(prompts), separator);
     } catch (const std::bad_alloc&) {
         throw Exception("Not enough memory to convert file " + fileName);
     }

@@ -88,13 +88,20 @@ void ScanWithPrompts(benchmark::State& state, TPromptAnswer answer)
         benchmark::DoNotOptimize(prompt.data());
         return answer;
     };
-    ByteBuffer image;
-    WidenConstants(input, -1, ask, image); // maps the image's pages outside the timing
+    const auto widenCopy = [&] { return WidenConstants(ByteBuffer(input.begin(), input.end()), -1, ask); };
+    (void)widenCopy();
     const std::size_t promptsPerScan = prompts;
     prompts = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(WidenConstants(input, -1, ask, image));
-        benchmark::ClobberMemory();
+        // The input copy, which Open makes when it reads the file, is not timed.
+        state.PauseTiming();
+        ByteBuffer copy(input.begin(), input.end());
+        state.ResumeTiming();
+        ByteBuffer image = WidenConstants(std::move(copy), -1, ask);
+        benchmark::DoNotOptimize(image.data());
+        state.PauseTiming();
+        image = {};
+        state.ResumeTiming();
     }
     if (prompts != promptsPerScan * state.iterations())
         state.SkipWithError("a different number of prompts in each scan");

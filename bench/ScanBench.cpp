@@ -11,7 +11,9 @@
 
 #include "BuildPrompt.h"
 #include "ByteBuffer.h"
+#include "Candidate.h"
 #include "NumberTag.h"
+#include "ScanCandidates.h"
 #include "SingleToDouble.h"
 #include "WidenConstants.h"
 
@@ -86,7 +88,7 @@ std::size_t BytewiseWiden(std::span<const std::uint8_t> input, std::int32_t thre
                           const AskFunction& ask, std::vector<std::uint8_t>& image)
 {
     image.clear();
-    image.reserve(MaxImageLength(input.size()));
+    image.reserve(input.size() + 4 * (input.size() / 5) + 8); // room for a Yes on every candidate
     const std::size_t n = input.size();
     std::size_t b = 0;
     while (b < n) {
@@ -119,20 +121,24 @@ const std::vector<std::uint8_t>& InputFor(int which)
 AskFunction AskFor(int which) { return which == 0 ? AskFunction(NeverAsked) : AskFunction(AnswerNo); }
 const char* LabelFor(int which) { return which == 0 ? "NoTag" : "SparseNo"; }
 
+// The scan alone, as WidenConstants runs it: each candidate's prompt built
+// and asked; nothing to copy, as the input is the image when nothing is widened.
 void BM_Scan(benchmark::State& state)
 {
     const int which = static_cast<int>(state.range(0));
     const std::vector<std::uint8_t>& input = InputFor(which);
     const AskFunction ask = AskFor(which);
-    ByteBuffer image;
-    // Once outside the timing, so the image's pages are already mapped.
-    WidenConstants(input, EveryOffset, ask, image);
+    std::size_t candidates = 0;
+    const CandidateDecision decide = [&](const Candidate& candidate) {
+        ++candidates;
+        return ask(BuildPrompt(input, candidate.offset));
+    };
     for (auto _ : state) {
-        benchmark::DoNotOptimize(WidenConstants(input, EveryOffset, ask, image));
+        ScanCandidates(input, EveryOffset, decide);
         benchmark::ClobberMemory();
     }
-    if (image.size() != input.size() || std::memcmp(image.data(), input.data(), input.size()) != 0)
-        state.SkipWithError("image differs from the input");
+    if (candidates != state.iterations() * (which == 0 ? 0 : input.size() / SparseTagDistance))
+        state.SkipWithError("a different number of candidates");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
     state.SetLabel(LabelFor(which));
 }
@@ -147,7 +153,8 @@ void BM_ScanTakingInput(benchmark::State& state)
     bool same = true;
     for (auto _ : state) {
         state.PauseTiming();
-        ByteBuffer copy(input.begin(), input.end());
+        ByteBuffer copy = HugePageBuffer(); // as Open reads a file
+        copy.assign(input.begin(), input.end());
         state.ResumeTiming();
         ByteBuffer image = WidenConstants(std::move(copy), EveryOffset, ask);
         benchmark::DoNotOptimize(image.data());
@@ -184,7 +191,8 @@ void BM_Bytewise(benchmark::State& state)
 void BM_Memcpy(benchmark::State& state)
 {
     const std::vector<std::uint8_t>& input = NoTagInput();
-    ByteBuffer copy(input.size());
+    ByteBuffer copy = HugePageBuffer();
+    copy.resize(input.size());
     std::memset(copy.data(), 0, copy.size());
     for (auto _ : state) {
         std::memcpy(copy.data(), input.data(), input.size());

@@ -16,7 +16,8 @@ target_link_libraries(tarnwick_bench_user PUBLIC Qt6::Widgets PRIVATE tarnwick_w
 # out, not from its archives: there the linker would take whichever definition
 # it met first, which link-time optimisation or shared libraries change. A
 # definition left in twice fails the link instead.
-set(tarnwick_program_libraries tarnwick_app tarnwick_platform tarnwick_platform_base tarnwick_core tarnwick_buffer)
+set(tarnwick_program_libraries
+    tarnwick_app tarnwick_platform tarnwick_platform_base tarnwick_files tarnwick_core tarnwick_buffer tarnwick_errors)
 function(tarnwick_add_probe name)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;REPLACING")
     set(objects)
@@ -48,11 +49,11 @@ target_link_libraries(probe_open_save PRIVATE tarnwick_app tarnwick_bench_user t
 tarnwick_add_probe(probe_open_save_answering
     SOURCES whole/ProbeOpenSave.cpp whole/PromptRoute.h whole/PromptsAnsweredInProcess.cpp
     REPLACING qt/MessageBox.cpp)
-# And the buffers' memory on 4 KiB pages in place of core/ByteBuffer.cpp.
+# And the memory that files are read into on 4 KiB pages, in place of files/HugePageMemory.cpp.
 tarnwick_add_probe(probe_open_save_small_pages
     SOURCES whole/ProbeOpenSave.cpp whole/PromptRoute.h whole/PromptsAnsweredInProcess.cpp
             whole/SmallPageBuffers.cpp
-    REPLACING qt/MessageBox.cpp ByteBuffer.cpp)
+    REPLACING qt/MessageBox.cpp HugePageMemory.cpp)
 add_executable(reference_copy whole/ReferenceCopy.cpp)
 target_link_libraries(reference_copy PRIVATE tarnwick_warnings)
 add_executable(bench_whole_program WholeProgramBench.cpp)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChunkError.h"
+#include "Error.h"
 
 #include <bit>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChunkError.h"
+#include "Error.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,12 +16,12 @@ struct PlanCandidate {
 };
 
 struct CandidatePlan {
-    std::optional<ChunkError> unreadable; // why the structure gave no answers
+    std::optional<Error> unreadable; // why the structure gave no answers, as the reader says it
     std::vector<PlanCandidate> candidates;
 };
 
-// Every candidate that the window's scan with `threshold` asks about when it
-// is answered as the structure says: Yes at the type byte of each number
+// Every candidate that the window's scan (ScanCandidates) with `threshold`
+// asks about when it is answered as the structure says: Yes at the type byte of each number
 // constant (which skips the single after it), No everywhere else. When the
 // chunk does not read with 4-byte floating-point numbers, every answer is No.
 [[nodiscard]] CandidatePlan PlanCandidates(std::span<const std::uint8_t> chunk,

@@ -24,7 +24,7 @@ struct ChunkHeader {
 // True when `bytes` start with the chunk signature.
 [[nodiscard]] bool HasChunkSignature(std::span<const std::uint8_t> bytes) noexcept;
 
-// Reads and checks the header. Throws ChunkError for anything that is not a
+// Reads and checks the header. Throws Error (ErrorKind::Chunk) for anything that is not a
 // Lua 5.0 or 5.1 header with widths of 4 or 8; the 5.0 test number must read
 // as 31415926 with the header's number width.
 [[nodiscard]] ChunkHeader ReadChunkHeader(std::span<const std::uint8_t> bytes);

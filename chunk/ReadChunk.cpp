@@ -23,7 +23,7 @@ public:
     {
         Function(1);
         if (reader_.Left() != 0)
-            throw ChunkError(reader_.Offset(), std::to_string(reader_.Left()) +
+            throw Error::At(ErrorKind::Chunk, reader_.Offset(), std::to_string(reader_.Left()) +
                                                    " bytes after the main function");
     }
 
@@ -31,7 +31,7 @@ private:
     void Function(std::size_t depth)
     {
         if (depth > MaxFunctionNesting)
-            throw ChunkError(reader_.Offset(), "functions nested deeper than " +
+            throw Error::At(ErrorKind::Chunk, reader_.Offset(), "functions nested deeper than " +
                                                    std::to_string(MaxFunctionNesting) + " levels");
         ++counts_.functions;
         if (header_.version == 0x51)
@@ -69,9 +69,9 @@ private:
         const std::size_t at = reader_.Offset();
         const std::int64_t count = reader_.Signed(header_.intSize, what);
         if (count < 0)
-            throw ChunkError(at, "negative " + std::string(what) + " " + std::to_string(count));
+            throw Error::At(ErrorKind::Chunk, at, "negative " + std::string(what) + " " + std::to_string(count));
         if (std::uint64_t(count) > reader_.Left() / each)
-            throw ChunkError(at, std::string(what) + " " + std::to_string(count) +
+            throw Error::At(ErrorKind::Chunk, at, std::string(what) + " " + std::to_string(count) +
                                      " is more than the rest of the file holds (" +
                                      std::to_string(reader_.Left()) + " bytes)");
         return std::size_t(count);
@@ -83,7 +83,7 @@ private:
         const std::size_t at = reader_.Offset();
         const std::uint64_t length = reader_.Unsigned(header_.sizeTSize, what);
         if (length > reader_.Left())
-            throw ChunkError(at, std::string(what) + " " + std::to_string(length) +
+            throw Error::At(ErrorKind::Chunk, at, std::string(what) + " " + std::to_string(length) +
                                      " is more than the rest of the file holds (" +
                                      std::to_string(reader_.Left()) + " bytes)");
         reader_.Skip(std::size_t(length), "string");
@@ -106,7 +106,7 @@ private:
                 break;
             case TypeBoolean:
                 if (header_.version == 0x50)
-                    throw ChunkError(at, "boolean constant in a Lua 5.0 chunk");
+                    throw Error::At(ErrorKind::Chunk, at, "boolean constant in a Lua 5.0 chunk");
                 reader_.Skip(1, "boolean constant");
                 break;
             case TypeNumber:
@@ -118,7 +118,7 @@ private:
                 String("string constant length");
                 break;
             default:
-                throw ChunkError(at, "unknown constant type " + std::to_string(type));
+                throw Error::At(ErrorKind::Chunk, at, "unknown constant type " + std::to_string(type));
             }
         }
     }
@@ -178,7 +178,7 @@ ChunkWalk WalkChunk(std::span<const std::uint8_t> bytes, std::uint8_t numberSize
     try {
         walk.counts.header = ReadChunkHeader(bytes);
         FunctionReader(bytes, walk.counts, visitor, numberSize, singleAt).MainFunction();
-    } catch (const ChunkError& error) {
+    } catch (const Error& error) {
         walk.error = error;
     }
     return walk;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChunkError.h"
+#include "Error.h"
 #include "ChunkHeader.h"
 
 #include <cstddef>
@@ -37,7 +37,7 @@ struct ChunkLayout {
 // A walk that may have stopped: the counts as far as it got, and why it stopped.
 struct ChunkWalk {
     ChunkCounts counts;
-    std::optional<ChunkError> error;
+    std::optional<Error> error;
 };
 
 // Functions nested deeper than this are refused (the Lua compiler's own
@@ -48,7 +48,7 @@ inline constexpr std::size_t NoOffset = std::numeric_limits<std::size_t>::max();
 
 // Reads the whole chunk with the numbers as wide as its header says, in one
 // pass that keeps nothing per constant: `visitor` is told of each. Throws
-// ChunkError for anything that is not one complete chunk (bytes after the
+// Error (kind Chunk, at the offset of the field) for anything that is not one complete chunk (bytes after the
 // main function included).
 ChunkCounts VisitChunk(std::span<const std::uint8_t> bytes, NumberVisitor& visitor);
 
@@ -60,7 +60,7 @@ ChunkCounts VisitChunk(std::span<const std::uint8_t> bytes, NumberVisitor& visit
 
 // Reads the header as it stands, then the functions as if their number
 // constants were `numberSize` bytes wide, except the one whose type byte is
-// at `singleAt`, read as 4 bytes. Never throws a ChunkError: the walk says
+// at `singleAt`, read as 4 bytes. Never throws an Error: the walk says
 // where it stopped; `visitor` is told of the constants read before that.
 [[nodiscard]] ChunkWalk WalkChunk(std::span<const std::uint8_t> bytes, std::uint8_t numberSize,
                                   NumberVisitor& visitor, std::size_t singleAt = NoOffset);

@@ -1,9 +1,8 @@
 #include "WidenChunk.h"
 
-#include "BuildPrompt.h"
 #include "ByteReader.h"
-#include "ChunkError.h"
-#include "HexOffset.h"
+#include "Error.h"
+#include "FormatValue.h"
 #include "ReadChunk.h"
 #include "SingleToDouble.h"
 
@@ -17,7 +16,8 @@ namespace {
 void requireFloatingPoint(const ChunkHeader& header)
 {
     if (header.integralNumbers)
-        throw ChunkError(header.numberSizeOffset + 1, "numbers are integers (integral flag 1)");
+        throw Error::At(ErrorKind::Conversion, header.numberSizeOffset + 1,
+                        "numbers are integers (integral flag 1)");
 }
 
 // Writes the header with number width 8 (and the double test number for 5.0)
@@ -115,12 +115,12 @@ public:
 std::size_t firstSingle(std::span<const std::uint8_t> chunk, const ChunkWalk& wide,
                         const RecentTags& tags)
 {
-    const std::size_t stopped = wide.error->Offset();
+    const std::size_t stopped = *wide.error->Offset();
     for (std::size_t k = 0; k < tags.Count() && k < RecentTags::Kept; ++k) {
         const std::size_t tag = tags.FromLast(k);
         NoVisitor none;
         const ChunkWalk trial = WalkChunk(chunk, 8, none, tag);
-        if (!trial.error || trial.error->Offset() > stopped)
+        if (!trial.error || *trial.error->Offset() > stopped)
             return tag;
     }
     return NoOffset;
@@ -130,7 +130,7 @@ std::size_t firstSingle(std::span<const std::uint8_t> chunk, const ChunkWalk& wi
                                std::size_t tag)
 {
     const std::uint32_t bits = singleAt(chunk, tag, header.littleEndian);
-    throw ChunkError(tag, "a number constant is still a single (" +
+    throw Error::At(ErrorKind::Conversion, tag, "a number constant is still a single (" +
                               FormatValue(bits, ".") + ")");
 }
 
@@ -141,7 +141,7 @@ ConvertedChunk WidenChunk(std::span<const std::uint8_t> chunk)
     const ChunkHeader header = ReadChunkHeader(chunk);
     requireFloatingPoint(header);
     if (header.numberSize != 4)
-        throw ChunkError(header.numberSizeOffset, "numbers are already 8 bytes");
+        throw Error::At(ErrorKind::Conversion, header.numberSizeOffset, "numbers are already 8 bytes");
 
     // One pass: the output is written as the chunk is read, into room for the
     // most constants the rest could hold (5 bytes each), then cut to size.
@@ -172,8 +172,8 @@ ConvertedChunk FixChunkHeader(std::span<const std::uint8_t> chunk)
         const std::size_t single = firstSingle(chunk, wide, read);
         if (single != NoOffset)
             refuseSingle(chunk, header, single);
-        throw ChunkError(wide.error->Offset(),
-                         "does not read with 8-byte numbers: " + wide.error->Reason());
+        throw Error::At(ErrorKind::Conversion, *wide.error->Offset(),
+                         "does not read with 8-byte numbers: " + wide.error->Message());
     }
 
     const std::size_t tags = wide.counts.numberConstants;

@@ -1,12 +1,13 @@
 #include "Conversion.h"
 
-#include "ChunkError.h"
 #include "ChunkHeader.h"
 #include "Console.h"
+#include "Error.h"
 #include "HexOffset.h"
 #include "LayoutConversion.h"
+#include "Paths.h"
 #include "PlanFile.h"
-#include "ReadWholeFile.h"
+#include "ReadInput.h"
 #include "TerminalAsk.h"
 #include "WidenConstants.h"
 
@@ -26,29 +27,27 @@ void refuseBigEndianHeaderFix(std::span<const std::uint8_t> input)
     ChunkHeader header;
     try {
         header = ReadChunkHeader(input);
-    } catch (const ChunkError&) {
+    } catch (const Error&) {
         return;
     }
     if (!header.littleEndian)
-        throw ChunkError(header.version == 0x51 ? 6 : 5,
-                         "--fix-header refused: the chunk is big-endian and the window's scan "
+        throw Error::At(ErrorKind::Conversion, header.version == 0x51 ? 6 : 5,
+                        "--fix-header refused: the chunk is big-endian and the window's scan "
                          "writes little-endian numbers; convert it with --answers auto");
 }
 
-// The window's scan over `input` with `ask`; counts the Yes answers.
-ConvertedChunk scan(ByteBuffer&& input, const Options& options, const AskFunction& ask,
-                    const std::string& separator)
+// The window's scan over `input` with `decide`; counts the Yes answers.
+ConvertedChunk scan(ByteBuffer&& input, const Options& options, const CandidateDecision& decide)
 {
     if (options.fixHeader)
         refuseBigEndianHeaderFix(input);
     std::size_t widened = 0;
-    const AskFunction counting = [&](const std::string& prompt) {
-        const TPromptAnswer answer = ask(prompt);
+    const CandidateDecision counting = [&](const Candidate& candidate) {
+        const TPromptAnswer answer = decide(candidate);
         widened += answer == TPromptAnswer::Yes;
         return answer;
     };
-    ConvertedChunk result{WidenConstants(std::move(input), options.threshold, counting, separator),
-                          0};
+    ConvertedChunk result{WidenCandidates(std::move(input), options.threshold, counting), 0};
     result.numberConstants = widened;
     if (options.fixHeader)
         result = {FixChunkHeader(result.bytes).bytes, widened};
@@ -61,8 +60,8 @@ ConvertedChunk scanWithPlan(ByteBuffer&& input, const Options& options, const Pl
 {
     std::set<std::size_t> asked;
     std::size_t cancelledAt = std::size_t(-1); // no Cancel
-    const AskFunction ask = [&](const std::string& prompt) {
-        const std::size_t offset = PromptOffset(prompt);
+    const CandidateDecision decide = [&](const Candidate& candidate) {
+        const std::size_t offset = candidate.offset;
         asked.insert(offset);
         const auto entry = plan.find(offset);
         const TPromptAnswer answer = entry == plan.end() ? TPromptAnswer::No : entry->second;
@@ -70,11 +69,12 @@ ConvertedChunk scanWithPlan(ByteBuffer&& input, const Options& options, const Pl
             cancelledAt = offset;
         return answer;
     };
-    ConvertedChunk result = scan(std::move(input), options, ask, ".");
+    ConvertedChunk result = scan(std::move(input), options, decide);
     for (const auto& [offset, answer] : plan) {
         if (answer == TPromptAnswer::Yes && offset < cancelledAt && !asked.contains(offset))
-            throw ChunkError(offset, "the plan says y at " + HexOffset(offset) +
-                                         ", but the scan does not ask there");
+            throw Error::At(ErrorKind::Answers, offset,
+                            "the plan says y at " + HexOffset(offset) +
+                                ", but the scan does not ask there");
     }
     return result;
 }
@@ -96,24 +96,28 @@ Converter WidenConverter(const Options& options)
         return LayoutConverter(options);
     case AnswerMode::Ask: {
         const std::string separator = ConsoleDecimalSeparator();
-        return [options, separator](ByteBuffer&& input, const std::string& file) {
-            std::fprintf(stderr, "%s:\n", file.c_str());
-            return Widened(scan(std::move(input), options, TerminalAsk(), separator));
+        return [options, separator](ByteBuffer&& input, const std::filesystem::path& file) {
+            std::fprintf(stderr, "%s:\n", PathText(file).c_str());
+            // WidenCandidates keeps the input in place until the last answer.
+            const CandidateDecision ask = TerminalAsk(input, separator);
+            return Widened(scan(std::move(input), options, ask));
         };
     }
     case AnswerMode::PlanFile:
         break;
     }
-    const ByteBuffer text = ReadWholeFile(options.planFile);
+    const ByteBuffer text = ReadInput(options.planFile);
     const auto plan = std::make_shared<const PlanAnswers>(
         ReadPlan(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-                 options.planFile));
-    return [options, plan](ByteBuffer&& input, const std::string&) {
+                 PathText(options.planFile)));
+    return [options, plan](ByteBuffer&& input, const std::filesystem::path&) {
         return Widened(scanWithPlan(std::move(input), options, *plan));
     };
 }
 
 Converter FixHeaderConverter()
 {
-    return [](ByteBuffer&& input, const std::string&) { return Widened(FixChunkHeader(input)); };
+    return [](ByteBuffer&& input, const std::filesystem::path&) {
+        return Widened(FixChunkHeader(input));
+    };
 }

@@ -6,9 +6,8 @@
 #include "Report.h"
 #include "WidenChunk.h"
 
+#include <filesystem>
 #include <functional>
-#include <stdexcept>
-#include <string>
 
 // What a conversion made of one file.
 struct FileConversion {
@@ -21,18 +20,14 @@ struct FileConversion {
 // The result of the window's scan or of fix-header, which widen `widened` constants.
 [[nodiscard]] FileConversion Widened(ConvertedChunk&& chunk);
 
-// What a run does to each file's bytes; throws Error, ChunkError, Exception or
-// AnswersEnded for a file that cannot be converted.
-using Converter = std::function<FileConversion(ByteBuffer&& input, const std::string& file)>;
-
-// The user's answers ran out (end of input) before the scan was done.
-class AnswersEnded : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// What a run does to each file's bytes; throws Error for a file that cannot
+// be converted.
+using Converter =
+    std::function<FileConversion(ByteBuffer&& input, const std::filesystem::path& file)>;
 
 // widen's conversion for the options' --answers, --offset and --fix-header.
-// Reads the plan file first; throws PlanFileError or Exception when it cannot.
+// Reads the plan file first; throws Error when it cannot (kind File, or kind
+// Answers for a line that does not read, its message "FILE:LINE: reason").
 [[nodiscard]] Converter WidenConverter(const Options& options);
 
 // fix-header's conversion.

@@ -1,7 +1,7 @@
 #include "Commands.h"
 #include "ConvertFiles.h"
 #include "Error.h"
-#include "Exception.h"
+#include "ErrorLine.h"
 #include "LayoutConversion.h"
 #include "Report.h"
 
@@ -10,11 +10,8 @@ int RunConvert(const Options& options)
     Converter convert;
     try {
         convert = LayoutConverter(options);
-    } catch (const Error& error) {
-        PrintError(options.target->likeFile, error.Describe());
-        return 1;
-    } catch (const Exception& error) {
-        PrintError(options.target->likeFile, error.Message());
+    } catch (const Error& error) { // the chunk of --to like=
+        PrintError(ErrorLineFor(error, options.target->likeFile));
         return 1;
     }
     return ConvertFiles(options, convert, true);

@@ -1,14 +1,12 @@
 #include "ConvertFiles.h"
 
-#include "ChunkError.h"
 #include "Console.h"
 #include "Error.h"
-#include "Exception.h"
+#include "ErrorLine.h"
 #include "HexOffset.h"
 #include "Jobs.h"
-#include "PlanFile.h"
 #include "Paths.h"
-#include "ReadWholeFile.h"
+#include "ReadInput.h"
 #include "Report.h"
 #include "SaveOutput.h"
 #include "StructureHint.h"
@@ -16,6 +14,7 @@
 #include <charconv>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <set>
 
 namespace {
@@ -30,7 +29,7 @@ std::string shortest(double value)
 
 // What the run says of a file converted: bytes left after the chunk, and with
 // --verbose each constant rounded.
-void tellOf(const Options& options, Report& report, const std::string& file,
+void tellOf(const Options& options, Report& report, const std::filesystem::path& file,
             const FileConversion& result)
 {
     if (result.trailingBytes > 0)
@@ -40,40 +39,33 @@ void tellOf(const Options& options, Report& report, const std::string& file,
     if (!options.verbose)
         return;
     for (const RoundedConstant& constant : result.rounded)
-        report.Detail(file + ": offset " + HexOffset(constant.offset) + ": " +
+        report.Detail(PathText(file) + ": offset " + HexOffset(constant.offset) + ": " +
                       shortest(constant.before) + " rounded to " + shortest(double(constant.after)));
 }
 
-// Converts one file into `batch`; returns the reason it failed, or an empty string.
-std::string convertOne(const Options& options, const Converter& convert, const Job& job,
-                       OutputBatch& batch, Report& report, std::uint64_t& bytesRead,
-                       bool suggestAsk)
+// Converts one file into `batch`; returns why it failed, if it did.
+std::optional<ErrorLine> convertOne(const Options& options, const Converter& convert,
+                                    const Job& job, OutputBatch& batch, Report& report,
+                                    std::uint64_t& bytesRead, bool suggestAsk)
 {
     // The hint to use the window's scan, only where the scan can help.
     std::string hint;
     try {
         if (!options.inPlace && SameFile(job.input, job.output))
-            return "the output " + job.output + " is this input; give --in-place to replace it";
-        ByteBuffer input = ReadWholeFile(job.input);
+            return ErrorLine{job.input, "the output " + PathText(job.output) +
+                                            " is this input; give --in-place to replace it"};
+        ByteBuffer input = ReadInput(job.input);
         bytesRead += input.size();
         if (suggestAsk)
             hint = StructureHint(input, options.command);
         const FileConversion result = convert(std::move(input), job.input);
         tellOf(options, report, job.input, result);
         batch.Add(job.input, job.output, result.bytes, result.outcome);
-        return {};
+        return std::nullopt;
     } catch (const Error& error) {
-        return ErrorText(error) + (error.Kind() == ErrorKind::Chunk ? hint : "");
-    } catch (const ChunkError& error) {
-        return "offset " + HexOffset(error.Offset()) + ": " + error.Reason() + hint;
-    } catch (const Exception& error) {
-        return error.Message();
-    } catch (const AnswersEnded& error) {
-        return error.what();
+        return ErrorLineFor(error, job.input, hint);
     } catch (const std::bad_alloc&) {
-        return "not enough memory to convert it";
-    } catch (const std::filesystem::filesystem_error& error) {
-        return error.what();
+        return ErrorLine{job.input, "not enough memory to convert it"};
     }
 }
 
@@ -84,7 +76,7 @@ int ConvertFiles(const Options& options, const Converter& convert, bool suggestA
     Report report(options.quiet, StderrIsTerminal() && options.answers != AnswerMode::Ask,
                   options.command == Command::Convert ? Tally::Rounded : Tally::Widened);
     const std::vector<Job> jobs = CollectJobs(options, report);
-    std::set<std::string> outputs;
+    std::set<std::filesystem::path> outputs;
     std::uint64_t bytesRead = 0;
     // Files answered on the terminal are each put in place at once: a user
     // who stops the run keeps what was answered.
@@ -92,16 +84,15 @@ int ConvertFiles(const Options& options, const Converter& convert, bool suggestA
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const Job& job = jobs[i];
         report.Progress(i, jobs.size(), bytesRead, job.input);
-        const std::string key = Utf8FromPath(PathFromUtf8(job.output).lexically_normal());
-        if (!outputs.insert(key).second) {
-            report.Failed(job.input, "its output " + job.output +
+        if (!outputs.insert(job.output.lexically_normal()).second) {
+            report.Failed(job.input, "its output " + PathText(job.output) +
                                          " is also the output of an earlier input of this run");
             continue;
         }
-        const std::string failure = convertOne(options, convert, job, batch, report, bytesRead,
-                                               suggestAsk);
-        if (!failure.empty())
-            report.Failed(job.input, failure);
+        const std::optional<ErrorLine> failure =
+            convertOne(options, convert, job, batch, report, bytesRead, suggestAsk);
+        if (failure)
+            report.Failed(*failure);
     }
     batch.Commit();
     report.Summary();

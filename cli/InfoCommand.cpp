@@ -1,11 +1,11 @@
 #include "Commands.h"
 #include "ConvertChunk.h"
 #include "Error.h"
-#include "Exception.h"
-#include "HexOffset.h"
+#include "ErrorLine.h"
 #include "LayoutConversion.h"
 #include "LoadVerdict.h"
-#include "ReadWholeFile.h"
+#include "Paths.h"
+#include "ReadInput.h"
 #include "Report.h"
 #include "TargetOption.h"
 
@@ -43,9 +43,10 @@ std::string countsLine(const ChunkSummary& chunk)
            std::to_string(chunk.integerConstants) + " integer constants";
 }
 
-void printInfo(const std::string& file, const ChunkSummary& chunk)
+void printInfo(const std::filesystem::path& file, const ChunkSummary& chunk)
 {
-    const char* name = file.c_str();
+    const std::string text = PathText(file);
+    const char* name = text.c_str();
     std::printf("%s: %s\n", name, layoutLine(chunk.layout).c_str());
     std::printf("%s: %s\n", name, countsLine(chunk).c_str());
     if (chunk.prefixBytes > 0)
@@ -63,12 +64,12 @@ void printInfo(const std::string& file, const ChunkSummary& chunk)
 int RunInfo(const Options& options)
 {
     int status = 0;
-    for (const std::string& file : options.inputs) {
+    for (const std::filesystem::path& file : options.inputs) {
         try {
-            const ByteBuffer bytes = ReadWholeFile(file);
+            const ByteBuffer bytes = ReadInput(file);
             switch (ClassifyChunk(bytes)) {
             case ChunkKind::LuaJit:
-                std::printf("%s: %s\n", file.c_str(), LuaJitText);
+                std::printf("%s: %s\n", PathText(file).c_str(), LuaJitText);
                 continue;
             case ChunkKind::Empty:
                 PrintError(file, "empty file");
@@ -80,10 +81,7 @@ int RunInfo(const Options& options)
             }
             printInfo(file, InspectChunk(bytes));
         } catch (const Error& error) {
-            PrintError(file, ErrorText(error));
-            status = 1;
-        } catch (const Exception& error) {
-            PrintError(file, error.Message());
+            PrintError(ErrorLineFor(error, file));
             status = 1;
         }
     }

@@ -31,13 +31,13 @@ ChunkKind kindOf(const fs::path& path)
 }
 
 // Where the result of `input` goes.
-std::string outputFor(const Options& options, const fs::path& input, const fs::path& relative)
+fs::path outputFor(const Options& options, const fs::path& input, const fs::path& relative)
 {
     if (options.outputFile)
         return *options.outputFile;
     if (options.outputFolder)
-        return Utf8FromPath(PathFromUtf8(*options.outputFolder) / relative);
-    return Utf8FromPath(input); // --in-place
+        return *options.outputFolder / relative;
+    return input; // --in-place
 }
 
 void collectFolder(const Options& options, const fs::path& folder, std::vector<Job>& jobs,
@@ -49,28 +49,27 @@ void collectFolder(const Options& options, const fs::path& folder, std::vector<J
     for (; !error && entry != end; entry.increment(error)) {
         if (entry->is_directory(error)) {
             // The output folder inside an input folder is not an input.
-            if (options.outputFolder && SameFile(Utf8FromPath(entry->path()), *options.outputFolder))
+            if (options.outputFolder && SameFile(entry->path(), *options.outputFolder))
                 entry.disable_recursion_pending();
             continue;
         }
         files.push_back(entry->path());
     }
     if (error) {
-        report.Failed(Utf8FromPath(folder), "cannot read the folder: " + error.message());
+        report.Failed(folder, "cannot read the folder: " + error.message());
         return;
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
-        const std::string name = Utf8FromPath(file);
         std::error_code kindError;
         if (!fs::is_regular_file(file, kindError))
-            report.Skipped(name, "not a regular file");
+            report.Skipped(file, "not a regular file");
         else if (const ChunkKind kind = kindOf(file); kind == ChunkKind::LuaJit)
-            report.Skipped(name, LuaJitText);
+            report.Skipped(file, LuaJitText);
         else if (kind != ChunkKind::Lua)
-            report.Skipped(name, "not a Lua chunk");
+            report.Skipped(file, "not a Lua chunk");
         else
-            jobs.push_back({name, outputFor(options, file, file.lexically_relative(folder))});
+            jobs.push_back({file, outputFor(options, file, file.lexically_relative(folder))});
     }
 }
 
@@ -79,16 +78,15 @@ void collectFolder(const Options& options, const fs::path& folder, std::vector<J
 std::vector<Job> CollectJobs(const Options& options, Report& report)
 {
     std::vector<Job> jobs;
-    for (const std::string& input : options.inputs) {
-        const fs::path path = PathFromUtf8(input);
+    for (const fs::path& input : options.inputs) {
         std::error_code error;
-        if (fs::is_directory(path, error)) {
+        if (fs::is_directory(input, error)) {
             if (options.outputFile)
                 report.Failed(input, "is a folder; use -d OUTDIR for folders");
             else
-                collectFolder(options, path, jobs, report);
+                collectFolder(options, input, jobs, report);
         } else {
-            jobs.push_back({input, outputFor(options, path, path.filename())});
+            jobs.push_back({input, outputFor(options, input, input.filename())});
         }
     }
     return jobs;

@@ -3,13 +3,13 @@
 #include "Options.h"
 #include "Report.h"
 
-#include <string>
+#include <filesystem>
 #include <vector>
 
 // One file to convert and where its result goes.
 struct Job {
-    std::string input;
-    std::string output;
+    std::filesystem::path input;
+    std::filesystem::path output;
 };
 
 // The files a widen or fix-header run converts, in order: each input file

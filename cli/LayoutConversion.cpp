@@ -1,7 +1,7 @@
 #include "LayoutConversion.h"
 
 #include "Error.h"
-#include "ReadWholeFile.h"
+#include "ReadInput.h"
 #include "TargetOption.h"
 
 #include <utility>
@@ -42,11 +42,14 @@ Converter LayoutConverter(const Options& options)
     else if (widen)
         target.kind = TargetOption::Kind::Input;
     std::optional<Layout> like;
-    if (target.kind == TargetOption::Kind::Like)
-        like = ReadLayout(ReadWholeFile(target.likeFile));
+    if (target.kind == TargetOption::Kind::Like) {
+        const ByteBuffer bytes = ReadInput(target.likeFile);
+        refuseOtherKinds(bytes);
+        like = ReadLayout(bytes);
+    }
     const ConvertOptions convertOptions{options.exact};
 
-    return [target, like, widen, convertOptions](ByteBuffer&& input, const std::string&) {
+    return [target, like, widen, convertOptions](ByteBuffer&& input, const std::filesystem::path&) {
         refuseOtherKinds(input);
         const Layout layout = ReadLayout(input);
         Layout to = ResolveTarget(target, layout, like);

@@ -9,6 +9,6 @@ inline constexpr const char* LuaJitText =
 
 // convert's conversion, and widen's with --answers auto: each chunk read with
 // its own layout and written with the target's (--to; widen's numbers made
-// doubles). Reads the like= chunk's layout first; throws Error or Exception
+// doubles). Reads the like= chunk's layout first; throws Error
 // when it cannot.
 [[nodiscard]] Converter LayoutConverter(const Options& options);

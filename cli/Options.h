@@ -3,6 +3,7 @@
 #include "TargetOption.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,11 +22,11 @@ enum class AnswerMode { Auto, Ask, PlanFile };
 
 struct Options {
     Command command = Command::Help;
-    std::vector<std::string> inputs;
-    std::optional<std::string> outputFile;   // -o
-    std::optional<std::string> outputFolder; // -d
+    std::vector<std::filesystem::path> inputs;
+    std::optional<std::filesystem::path> outputFile;   // -o
+    std::optional<std::filesystem::path> outputFolder; // -d
     AnswerMode answers = AnswerMode::Auto;
-    std::string planFile;                    // with AnswerMode::PlanFile
+    std::filesystem::path planFile;                    // with AnswerMode::PlanFile
     std::int32_t threshold = 0;              // --offset
     bool offsetGiven = false;
     bool fixHeader = false;
@@ -36,7 +37,7 @@ struct Options {
     bool quiet = false;
 };
 
-// Reads the arguments after the program name. Throws UsageError.
+// Reads the arguments (UTF-8) after the program name. Throws UsageError.
 [[nodiscard]] Options ParseOptions(const std::vector<std::string>& arguments);
 
 // The text of --help and of --version.

@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "Paths.h"
 #include "StrToInt.h"
 
 #include <map>
@@ -35,9 +36,9 @@ bool takesValue(std::string_view option)
 void setOption(Options& options, std::string_view option, const std::string& value)
 {
     if (option == "-o") {
-        options.outputFile = value;
+        options.outputFile = PathFromUtf8(value);
     } else if (option == "-d") {
-        options.outputFolder = value;
+        options.outputFolder = PathFromUtf8(value);
     } else if (option == "--answers") {
         if (value == "auto") {
             options.answers = AnswerMode::Auto;
@@ -47,7 +48,7 @@ void setOption(Options& options, std::string_view option, const std::string& val
             if (value.empty())
                 throw UsageError("--answers needs auto, ask or a plan file");
             options.answers = AnswerMode::PlanFile;
-            options.planFile = value;
+            options.planFile = PathFromUtf8(value);
         }
     } else if (option == "--offset") {
         const std::optional<std::int32_t> threshold = TryStrToInt(value);
@@ -131,7 +132,7 @@ Options ParseOptions(const std::vector<std::string>& arguments)
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         std::string argument = arguments[i];
         if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
-            options.inputs.push_back(argument);
+            options.inputs.push_back(PathFromUtf8(argument));
             continue;
         }
         if (argument == "--") {

@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <string>
 
-// Paths are UTF-8 everywhere in the program; these convert at the edge of std::filesystem.
+// The command line keeps paths as paths; text is UTF-8 everywhere, and these
+// convert only where an argument is parsed or a name is printed or handed to
+// the file access.
 [[nodiscard]] std::filesystem::path PathFromUtf8(const std::string& text);
-[[nodiscard]] std::string Utf8FromPath(const std::filesystem::path& path);
+[[nodiscard]] std::string PathText(const std::filesystem::path& path);
 
 // True when both name the same existing file (by identity, not by spelling:
 // links, "./" and case-insensitive names included).
-[[nodiscard]] bool SameFile(const std::string& a, const std::string& b);
+[[nodiscard]] bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);

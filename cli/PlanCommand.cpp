@@ -1,9 +1,11 @@
-#include "BuildPrompt.h"
 #include "CandidatePlan.h"
 #include "Commands.h"
-#include "Exception.h"
+#include "Error.h"
+#include "ErrorLine.h"
+#include "FormatValue.h"
 #include "HexOffset.h"
-#include "ReadWholeFile.h"
+#include "Paths.h"
+#include "ReadInput.h"
 #include "Report.h"
 
 #include <cstdio>
@@ -12,21 +14,21 @@
 
 int RunPlan(const Options& options)
 {
-    const std::string& file = options.inputs.front();
+    const std::filesystem::path& file = options.inputs.front();
     ByteBuffer chunk;
     try {
-        chunk = ReadWholeFile(file);
-    } catch (const Exception& error) {
-        PrintError(file, error.Message());
+        chunk = ReadInput(file);
+    } catch (const Error& error) {
+        PrintError(ErrorLineFor(error, file));
         return 1;
     }
     const CandidatePlan plan = PlanCandidates(chunk, options.threshold);
     std::printf("# %s: the candidates after offset %d; y widens, n keeps, c stops there\n",
-                file.c_str(), options.threshold);
+                PathText(file).c_str(), options.threshold);
     if (plan.unreadable)
         std::printf("# the chunk does not read (offset %s: %s): every answer is n\n",
-                    HexOffset(plan.unreadable->Offset()).c_str(),
-                    plan.unreadable->Reason().c_str());
+                    HexOffset(plan.unreadable->Offset().value_or(0)).c_str(),
+                    plan.unreadable->Message().c_str());
     std::string out;
     for (const PlanCandidate& candidate : plan.candidates) {
         out += HexOffset(candidate.offset);

@@ -1,5 +1,7 @@
 #include "PlanFile.h"
 
+#include "Error.h"
+
 #include <cctype>
 #include <charconv>
 
@@ -63,7 +65,8 @@ PlanAnswers ReadPlan(std::string_view text, const std::string& fileName)
         if (line.empty())
             continue;
         const auto fail = [&](const std::string& reason) {
-            return PlanFileError(fileName + ":" + std::to_string(lineNumber) + ": " + reason);
+            return Error(ErrorKind::Answers,
+                         fileName + ":" + std::to_string(lineNumber) + ": " + reason);
         };
         std::size_t gap = 0;
         while (gap < line.size() && !isSpace(line[gap]))
@@ -81,13 +84,4 @@ PlanAnswers ReadPlan(std::string_view text, const std::string& fileName)
         answers[offset] = answer;
     }
     return answers;
-}
-
-std::size_t PromptOffset(const std::string& prompt)
-{
-    constexpr std::string_view head = "Replace 0x";
-    std::size_t offset = 0;
-    const char* digits = prompt.data() + head.size();
-    std::from_chars(digits, prompt.data() + prompt.size(), offset, 16);
-    return offset;
 }

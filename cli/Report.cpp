@@ -1,19 +1,19 @@
 #include "Report.h"
 
-#include "HexOffset.h"
+#include "ErrorLine.h"
+#include "Paths.h"
 
 #include <cstdio>
 
-std::string ErrorText(const Error& error)
+void PrintError(const std::filesystem::path& file, const std::string& reason)
 {
-    const std::string where = error.Offset() ? "offset " + HexOffset(*error.Offset()) + ": " : "";
-    return where + error.Describe();
+    std::fprintf(stderr, "tarnwick-cli: %s: %s\n", PathText(file).c_str(), reason.c_str());
+    std::fflush(stderr);
 }
 
-void PrintError(const std::string& file, const std::string& reason)
+void PrintError(const ErrorLine& line)
 {
-    std::fprintf(stderr, "tarnwick-cli: %s: %s\n", file.c_str(), reason.c_str());
-    std::fflush(stderr);
+    PrintError(line.file, line.reason);
 }
 
 Report::Report(bool quiet, bool progress, Tally tally)
@@ -30,20 +30,25 @@ void Report::clearProgress()
     }
 }
 
-void Report::Failed(const std::string& file, const std::string& reason)
+void Report::Failed(const std::filesystem::path& file, const std::string& reason)
 {
     ++failed_;
     clearProgress();
     PrintError(file, reason);
 }
 
-void Report::Skipped(const std::string& file, const std::string& reason)
+void Report::Failed(const ErrorLine& line)
+{
+    Failed(line.file, line.reason);
+}
+
+void Report::Skipped(const std::filesystem::path& file, const std::string& reason)
 {
     ++skipped_;
     if (quiet_)
         return;
     clearProgress();
-    std::printf("skipped %s (%s)\n", file.c_str(), reason.c_str());
+    std::printf("skipped %s (%s)\n", PathText(file).c_str(), reason.c_str());
     std::fflush(stdout);
 }
 
@@ -54,7 +59,7 @@ void Report::Converted(const FileOutcome& outcome)
     rounded_ += outcome.rounded;
 }
 
-void Report::Warning(const std::string& file, const std::string& text)
+void Report::Warning(const std::filesystem::path& file, const std::string& text)
 {
     clearProgress();
     PrintError(file, "warning: " + text);
@@ -70,12 +75,12 @@ void Report::Detail(const std::string& text)
 }
 
 void Report::Progress(std::size_t done, std::size_t total, std::uint64_t bytes,
-                      const std::string& current)
+                      const std::filesystem::path& current)
 {
     if (!progress_)
         return;
     std::fprintf(stderr, "\r\x1b[K%zu/%zu files, %.1f MiB, %s", done, total,
-                 double(bytes) / (1024.0 * 1024.0), current.c_str());
+                 double(bytes) / (1024.0 * 1024.0), PathText(current).c_str());
     std::fflush(stderr);
     progressShown_ = true;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "Error.h"
-
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 // What became of one file that converted.
@@ -17,6 +16,8 @@ struct FileOutcome {
 // widened, or convert's constants rounded.
 enum class Tally { Widened, Rounded };
 
+struct ErrorLine;
+
 // What a run tells the user: errors on standard error as
 // "tarnwick-cli: FILE: reason", skipped files and the summary on standard
 // output, and a progress line rewritten in place when standard error is a
@@ -25,15 +26,16 @@ class Report {
 public:
     Report(bool quiet, bool progress, Tally tally = Tally::Widened);
 
-    void Failed(const std::string& file, const std::string& reason);
-    void Skipped(const std::string& file, const std::string& reason);
+    void Failed(const std::filesystem::path& file, const std::string& reason);
+    void Failed(const ErrorLine& line);
+    void Skipped(const std::filesystem::path& file, const std::string& reason);
     void Converted(const FileOutcome& outcome);
     // "tarnwick-cli: FILE: warning: ..." on standard error; the file is not failed.
-    void Warning(const std::string& file, const std::string& text);
+    void Warning(const std::filesystem::path& file, const std::string& text);
     // A line on standard output (--verbose), unless quiet.
     void Detail(const std::string& text);
     void Progress(std::size_t done, std::size_t total, std::uint64_t bytes,
-                  const std::string& current);
+                  const std::filesystem::path& current);
     // Clears the progress line and prints "converted N, skipped N, failed N",
     // with "copied N already in the layout" after the first where there are
     // any, then the tally: "constants widened N" or "N constants rounded".
@@ -52,9 +54,6 @@ private:
                 rounded_ = 0;
 };
 
-// An error's text as the run shows it: "offset 0x...: " where it has an
-// offset, then its description.
-[[nodiscard]] std::string ErrorText(const Error& error);
-
 // The message of an error that names an input, for every command.
-void PrintError(const std::string& file, const std::string& reason);
+void PrintError(const std::filesystem::path& file, const std::string& reason);
+void PrintError(const ErrorLine& line);

@@ -1,6 +1,6 @@
 #include "SaveOutput.h"
 
-#include "Exception.h"
+#include "Error.h"
 #include "Paths.h"
 
 #include <filesystem>
@@ -8,15 +8,15 @@
 
 namespace {
 
-void createFolderOf(const std::string& path)
+void createFolderOf(const std::filesystem::path& path)
 {
-    const std::filesystem::path folder = PathFromUtf8(path).parent_path();
+    const std::filesystem::path folder = path.parent_path();
     if (folder.empty())
         return;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)
-        throw Exception("Cannot create folder " + Utf8FromPath(folder) + ": " + error.message());
+        throw Error(ErrorKind::File, "Cannot create folder " + PathText(folder), error.message());
 }
 
 } // namespace
@@ -26,12 +26,18 @@ OutputBatch::OutputBatch(Report& report, std::size_t maxFiles, std::uint64_t max
 {
 }
 
-void OutputBatch::Add(const std::string& input, const std::string& output,
+void OutputBatch::Add(const std::filesystem::path& input, const std::filesystem::path& output,
                       std::span<const std::uint8_t> bytes, const FileOutcome& outcome)
 {
     createFolderOf(output);
     const std::size_t before = batch_.Size();
-    batch_.Add(output, bytes);
+    try {
+        batch_.Add(PathText(output), bytes);
+    } catch (Error& error) {
+        // Told under the output's name, with the system's reason.
+        error.InFile(output);
+        throw;
+    }
     if (batch_.Size() == before) {
         // A device or pipe, written in place: nothing left to commit.
         report_.Converted(outcome);
@@ -46,9 +52,9 @@ void OutputBatch::Add(const std::string& input, const std::string& output,
 void OutputBatch::Commit()
 {
     std::vector<bool> failed(added_.size(), false);
-    batch_.CommitEach([&](std::size_t index, const Exception& error) {
+    batch_.CommitEach([&](std::size_t index, const Error& error) {
         failed[index] = true;
-        report_.Failed(added_[index].input, error.Message());
+        report_.Failed(added_[index].input, error.Describe());
     });
     for (std::size_t i = 0; i < added_.size(); ++i)
         if (!failed[i])

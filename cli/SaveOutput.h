@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
-#include <string>
 #include <vector>
 
 // Saves the converted files of a run with the batched safe save: each file is
@@ -22,10 +22,10 @@ class OutputBatch {
 public:
     OutputBatch(Report& report, std::size_t maxFiles, std::uint64_t maxBytes);
 
-    // Writes the converted `bytes` of `input` for `output`. Throws Exception
-    // when it cannot; the file is then not in the batch. The file counts as
+    // Writes the converted `bytes` of `input` for `output`. Throws Error
+    // (kind File) when it cannot; the file is then not in the batch. The file counts as
     // converted, with its `outcome`, once committed.
-    void Add(const std::string& input, const std::string& output,
+    void Add(const std::filesystem::path& input, const std::filesystem::path& output,
              std::span<const std::uint8_t> bytes, const FileOutcome& outcome);
 
     // Puts every file added in place, telling the report of each: converted,
@@ -34,7 +34,7 @@ public:
 
 private:
     struct Added {
-        std::string input;
+        std::filesystem::path input;
         FileOutcome outcome;
     };
 

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "Options.h"
+#include "Paths.h"
 
 #include <string_view>
 
@@ -73,7 +74,7 @@ TargetOption ParseTarget(const std::string& text)
         return target;
     if (text.starts_with("like=")) {
         target.kind = TargetOption::Kind::Like;
-        target.likeFile = text.substr(5);
+        target.likeFile = PathFromUtf8(text.substr(5));
         if (target.likeFile.empty())
             throw UsageError("--to like= needs a file");
         return target;
@@ -114,7 +115,7 @@ Layout ResolveTarget(const TargetOption& target, const Layout& input,
     }
     if (like->version != input.version)
         throw Error(ErrorKind::Conversion, "the chunk is Lua " + VersionName(input.version) +
-                                               ", " + target.likeFile + " is Lua " +
+                                               ", " + PathText(target.likeFile) + " is Lua " +
                                                VersionName(like->version) +
                                                ": like= takes a chunk of the same version");
     return *like;

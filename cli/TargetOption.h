@@ -2,6 +2,7 @@
 
 #include "Layout.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -14,7 +15,7 @@ struct TargetOption {
         Fields, // the input's layout with `changes` applied
     };
     Kind kind = Kind::Host;
-    std::string likeFile;
+    std::filesystem::path likeFile;
     LayoutChanges changes;
 };
 

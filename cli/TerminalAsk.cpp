@@ -1,9 +1,9 @@
 #include "TerminalAsk.h"
 
+#include "BuildPrompt.h"
 #include "Console.h"
-#include "Conversion.h"
+#include "Error.h"
 #include "HexOffset.h"
-#include "PlanFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,18 +24,18 @@ std::string lowered(std::string text)
 
 } // namespace
 
-AskFunction TerminalAsk()
+CandidateDecision TerminalAsk(std::span<const std::uint8_t> input, std::string decimalSeparator)
 {
-    return [](const std::string& prompt) {
-        std::fputs(prompt.c_str(), stderr);
+    return [input, decimalSeparator](const Candidate& candidate) {
+        std::fputs(BuildPrompt(input, candidate.offset, decimalSeparator).c_str(), stderr);
         for (;;) {
             std::fputs("Replace? [Y/n/c] ", stderr);
             std::fflush(stderr);
             std::string line;
             if (!std::getline(std::cin, line))
-                throw AnswersEnded("no answer for the candidate at " +
-                                   HexOffset(PromptOffset(prompt)) +
-                                   ": standard input ended; nothing written");
+                throw Error(ErrorKind::Answers, "no answer for the candidate at " +
+                                                    HexOffset(candidate.offset) +
+                                                    ": standard input ended; nothing written");
             if (!StdinIsTerminal()) // the answer shows where a terminal would have echoed it
                 std::fprintf(stderr, "%s\n", line.c_str());
             const std::string answer = lowered(line);

@@ -1,11 +1,16 @@
 #pragma once
 
-#include "WidenConstants.h"
+#include "ScanCandidates.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 
-// Asks on the console as the window asks in its box: the prompt's exact text
+// Asks on the console about the candidates of `input` as the window asks in
+// its box: the prompt's exact text (BuildPrompt's, with `decimalSeparator`)
 // and "Replace? [Y/n/c]" on standard error, the answer a line of standard
 // input: y, n or c (any case, or the words), Enter is Yes. Anything else is
-// asked again. At the end of standard input throws AnswersEnded.
-[[nodiscard]] AskFunction TerminalAsk();
+// asked again. At the end of standard input throws Error (kind Answers).
+// `input` must stay in place while the decision is used.
+[[nodiscard]] CandidateDecision TerminalAsk(std::span<const std::uint8_t> input,
+                                            std::string decimalSeparator);

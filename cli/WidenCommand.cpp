@@ -1,27 +1,26 @@
 #include "Commands.h"
 #include "ConvertFiles.h"
 #include "Error.h"
-#include "Exception.h"
-#include "PlanFile.h"
+#include "ErrorLine.h"
 #include "Report.h"
+
+#include <cstdio>
 
 int RunWiden(const Options& options)
 {
+    Converter convert;
     try {
-        const Converter convert = WidenConverter(options);
-        return ConvertFiles(options, convert, options.answers == AnswerMode::Auto);
-    } catch (const PlanFileError& error) {
-        std::fprintf(stderr, "tarnwick-cli: %s\n", error.what());
-        return 1;
-    } catch (const Error& error) { // the chunk of --to like=
-        PrintError(options.target->likeFile, error.Describe());
-        return 1;
-    } catch (const Exception& error) {
-        PrintError(options.answers == AnswerMode::PlanFile ? options.planFile
-                                                           : options.target->likeFile,
-                   error.Message());
+        convert = WidenConverter(options);
+    } catch (const Error& error) {
+        if (error.Kind() == ErrorKind::Answers) // a plan line, "FILE:LINE: reason"
+            std::fprintf(stderr, "tarnwick-cli: %s\n", error.Message().c_str());
+        else // the plan file, or the chunk of --to like=
+            PrintError(ErrorLineFor(error, options.answers == AnswerMode::PlanFile
+                                               ? options.planFile
+                                               : options.target->likeFile));
         return 1;
     }
+    return ConvertFiles(options, convert, options.answers == AnswerMode::Auto);
 }
 
 int RunFixHeader(const Options& options)

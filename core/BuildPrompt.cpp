@@ -1,10 +1,9 @@
 #include "BuildPrompt.h"
 
-#include "SingleToDouble.h"
+#include "Candidate.h"
+#include "FormatValue.h"
 
 #include <array>
-#include <bit>
-#include <charconv>
 
 namespace {
 
@@ -45,43 +44,6 @@ void appendDump(std::string& out, std::span<const std::uint8_t> input, std::size
 }
 
 } // namespace
-
-std::uint32_t SingleAfterTag(std::span<const std::uint8_t> input, std::size_t b) noexcept
-{
-    std::uint32_t bits = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-        if (b >= input.size() || input.size() - b - 1 <= k)
-            break;
-        bits |= std::uint32_t{input[b + 1 + k]} << (8 * k);
-    }
-    return bits;
-}
-
-std::string FormatValue(std::uint32_t singleBits, std::string_view decimalSeparator)
-{
-    const bool negative = (singleBits >> 31) != 0;
-    if ((singleBits & 0x7F800000u) == 0x7F800000u) {
-        std::string special = negative ? "-" : "";
-        special += (singleBits & 0x7FFFFFu) ? "NAN" : "INF";
-        return special;
-    }
-
-    // The largest single needs 39 integer digits; with sign, point and eight
-    // decimals that is well under 64 characters.
-    std::array<char, 64> text{};
-    const double value = std::bit_cast<double>(WidenSingleBits(singleBits));
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value,
-                                      std::chars_format::fixed, 8);
-    const std::string_view digits(text.data(), std::size_t(result.ptr - text.data()));
-
-    std::string out;
-    const std::size_t point = digits.size() - 9;
-    out.reserve(digits.size() + decimalSeparator.size());
-    out.append(digits.substr(0, point));
-    out.append(decimalSeparator);
-    out.append(digits.substr(point + 1));
-    return out;
-}
 
 std::string BuildPrompt(std::span<const std::uint8_t> input, std::size_t b,
                         std::string_view decimalSeparator)

@@ -1,90 +1,29 @@
 #include "ByteBuffer.h"
 
-#include <cstdint>
+#include <cstdlib>
 #include <new>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
-#if defined(__linux__)
 
 namespace {
 
-// The whole huge pages that hold `size` bytes; 0 when that does not fit in size_t.
-std::size_t mappedLength(std::size_t size) noexcept
-{
-    const std::size_t page = LargeBufferBlock;
-    if (size > std::size_t(-1) - 2 * page)
-        return 0;
-    return (size + page - 1) / page * page;
-}
+class Heap : public BufferMemory {
+public:
+    void* Allocate(std::size_t size) override
+    {
+        // calloc: a large block comes zeroed from the system, with no pass over it.
+        void* block = std::calloc(size == 0 ? 1 : size, 1);
+        if (block == nullptr)
+            throw std::bad_alloc();
+        return block;
+    }
 
-// A mapping of its own, aligned to a huge page: one more page is mapped and
-// the unaligned ends are given back. The advice must come before the first
-// touch; where the kernel does not take it the block is simply on small pages.
-void* mapLargeBlock(std::size_t size)
-{
-    const std::size_t length = mappedLength(size);
-    if (length == 0)
-        throw std::bad_alloc();
-    const std::size_t page = LargeBufferBlock;
-    void* mapped = ::mmap(nullptr, length + page, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + page - 1) / page * page;
-    if (aligned > start)
-        ::munmap(mapped, aligned - start);
-    const std::uintptr_t end = start + length + page;
-    if (end > aligned + length)
-        ::munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
-    auto* block = reinterpret_cast<void*>(aligned);
-    (void)::madvise(block, length, MADV_HUGEPAGE);
-    return block;
-}
+    void Free(void* block, std::size_t /*size*/) noexcept override { std::free(block); }
+};
 
 } // namespace
 
-std::size_t BufferRoom(std::size_t size) noexcept
+BufferMemory& HeapMemory() noexcept
 {
-    const std::size_t length = size >= LargeBufferBlock ? mappedLength(size) : 0;
-    return length != 0 ? length : size;
+    // Never destroyed: buffers with static storage may outlive any other static.
+    static Heap& heap = *new Heap;
+    return heap;
 }
-
-void* AllocateBufferMemory(std::size_t size)
-{
-    if (size >= LargeBufferBlock)
-        return mapLargeBlock(size);
-    return ::operator new(size);
-}
-
-void FreeBufferMemory(void* block, std::size_t size) noexcept
-{
-    if (block == nullptr)
-        return;
-    if (size >= LargeBufferBlock)
-        ::munmap(block, mappedLength(size));
-    else
-        ::operator delete(block);
-}
-
-#else
-
-std::size_t BufferRoom(std::size_t size) noexcept
-{
-    return size;
-}
-
-void* AllocateBufferMemory(std::size_t size)
-{
-    return ::operator new(size);
-}
-
-void FreeBufferMemory(void* block, std::size_t /*size*/) noexcept
-{
-    ::operator delete(block);
-}
-
-#endif

@@ -1,47 +1,16 @@
 #include "WidenConstants.h"
 
 #include "BuildPrompt.h"
-#include "NumberTag.h"
+#include "Candidate.h"
 #include "SingleToDouble.h"
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <span>
 #include <utility>
 #include <vector>
 
 namespace {
-
-// Asks about every candidate in input order; returns the offsets of the tags
-// answered Yes. The input is only searched here, never copied.
-std::vector<std::size_t> askAboutCandidates(std::span<const std::uint8_t> input,
-                                            std::int32_t threshold, const AskFunction& ask,
-                                            std::string_view decimalSeparator)
-{
-    std::vector<std::size_t> widened;
-    const std::uint8_t* const data = input.data();
-    const std::size_t n = input.size();
-
-    // Offsets up to the threshold are never candidates.
-    std::size_t b = threshold < 0 ? 0 : std::size_t(threshold) + 1;
-    while (b < n) {
-        const void* hit = std::memchr(data + b, NumberTag, n - b);
-        if (hit == nullptr)
-            break;
-        const std::size_t tag = std::size_t(static_cast<const std::uint8_t*>(hit) - data);
-        const TPromptAnswer answer = ask(BuildPrompt(input, tag, decimalSeparator));
-        if (answer == TPromptAnswer::Yes) {
-            widened.push_back(tag);
-            b = tag + 5; // the single's bytes are consumed; past the end for a tail tag
-        } else if (answer == TPromptAnswer::Cancel) {
-            break;
-        } else {
-            b = tag + 1;
-        }
-    }
-    return widened;
-}
 
 // The image's exact length: each Yes turns the tag and up to four bytes after
 // it into the tag and eight.
@@ -99,32 +68,16 @@ void assembleInPlace(std::uint8_t* data, std::size_t n, std::size_t length,
 
 } // namespace
 
-std::size_t MaxImageLength(std::size_t n) noexcept
+ByteBuffer WidenCandidates(ByteBuffer&& input, std::int32_t threshold,
+                           const CandidateDecision& decide)
 {
-    constexpr std::size_t limit = std::numeric_limits<std::size_t>::max();
-    const std::size_t extra = 4 * (n / 5) + 8;
-    return n > limit - extra ? limit : n + extra;
-}
-
-std::size_t WidenConstants(std::span<const std::uint8_t> input, std::int32_t threshold,
-                           const AskFunction& ask, ByteBuffer& image,
-                           std::string_view decimalSeparator)
-{
-    const std::vector<std::size_t> widened =
-        askAboutCandidates(input, threshold, ask, decimalSeparator);
-    const std::size_t length = imageLength(input.size(), widened);
-    image.clear();
-    image.reserve(length); // a block already large enough is kept
-    image.resize(length);
-    assemble(input, widened, image.data());
-    return image.size();
-}
-
-ByteBuffer WidenConstants(ByteBuffer&& input, std::int32_t threshold, const AskFunction& ask,
-                          std::string_view decimalSeparator)
-{
-    const std::vector<std::size_t> widened =
-        askAboutCandidates(input, threshold, ask, decimalSeparator);
+    std::vector<std::size_t> widened; // the tags answered Yes
+    ScanCandidates(input, threshold, [&](const Candidate& candidate) {
+        const TPromptAnswer answer = decide(candidate);
+        if (answer == TPromptAnswer::Yes)
+            widened.push_back(candidate.offset);
+        return answer;
+    });
     if (widened.empty())
         return std::move(input);
     const std::size_t n = input.size();
@@ -136,7 +89,16 @@ ByteBuffer WidenConstants(ByteBuffer&& input, std::int32_t threshold, const AskF
         assembleInPlace(input.data(), n, length, widened);
         return std::move(input);
     }
-    ByteBuffer image(length); // not zero-filled: written once
+    ByteBuffer image(length, input.get_allocator()); // the input's memory; not zero-filled: written once
     assemble(input, widened, image.data());
     return image;
+}
+
+ByteBuffer WidenConstants(ByteBuffer&& input, std::int32_t threshold, const AskFunction& ask,
+                          std::string_view decimalSeparator)
+{
+    const std::span<const std::uint8_t> shown(input);
+    return WidenCandidates(std::move(input), threshold, [&](const Candidate& candidate) {
+        return ask(BuildPrompt(shown, candidate.offset, decimalSeparator));
+    });
 }

@@ -7,7 +7,7 @@
 #include "FuzzSupport.h"
 
 #include "CandidatePlan.h"
-#include "ChunkError.h"
+#include "Error.h"
 #include "ReadChunk.h"
 #include "WidenChunk.h"
 
@@ -23,9 +23,9 @@ std::optional<ChunkLayout> tryRead(std::span<const std::uint8_t> bytes)
 {
     try {
         return ReadChunk(bytes);
-    } catch (const ChunkError& error) {
-        FUZZ_REQUIRE(error.Offset() <= bytes.size());
-        FUZZ_REQUIRE(!error.Reason().empty());
+    } catch (const Error& error) {
+        FUZZ_REQUIRE(error.Offset() && *error.Offset() <= bytes.size());
+        FUZZ_REQUIRE(!error.Message().empty());
         return std::nullopt;
     }
 }
@@ -35,7 +35,7 @@ void checkWiden(std::span<const std::uint8_t> input, const ChunkLayout& layout)
     ConvertedChunk widened;
     try {
         widened = WidenChunk(input);
-    } catch (const ChunkError& error) {
+    } catch (const Error& error) {
         // Only wide or integer numbers are refused in a chunk that reads.
         FUZZ_REQUIRE(layout.header.numberSize == 8 || layout.header.integralNumbers);
         return;
@@ -77,9 +77,11 @@ void checkPlan(std::span<const std::uint8_t> input, const std::optional<ChunkLay
     const CandidatePlan plan = PlanCandidates(input, 0);
     const bool answered = layout && layout->header.numberSize == 4 && !layout->header.integralNumbers;
     FUZZ_REQUIRE(answered == !plan.unreadable);
+    FUZZ_REQUIRE(!plan.unreadable || (plan.unreadable->Offset() && *plan.unreadable->Offset() <= input.size()));
     std::size_t yes = 0, previousEnd = 1;
     for (const PlanCandidate& c : plan.candidates) {
         FUZZ_REQUIRE(c.offset >= previousEnd && input[c.offset] == 3);
+        FUZZ_REQUIRE(c.single == SingleAfter(input, c.offset));
         previousEnd = c.offset + (c.numberConstant ? 5 : 1);
         yes += c.numberConstant;
     }
@@ -104,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const ConvertedChunk fixed = FixChunkHeader(input);
         const std::optional<ChunkLayout> again = tryRead(fixed.bytes);
         FUZZ_REQUIRE(again.has_value() && again->header.numberSize == 8);
-    } catch (const ChunkError& error) {
-        FUZZ_REQUIRE(error.Offset() <= size);
+    } catch (const Error& error) {
+        FUZZ_REQUIRE(error.Offset() && *error.Offset() <= size);
     }
     return 0;
 }

@@ -91,6 +91,17 @@ void CheckValue(std::string_view value, std::uint32_t bits, std::string_view sep
 
 constexpr char Hex[] = "0123456789ABCDEF";
 
+// "Replace 0x", the offset in upper-case hex with at least eight digits, " : ".
+std::string ExpectedHead(std::size_t offset)
+{
+    std::string digits;
+    for (std::size_t rest = offset; rest != 0; rest >>= 4)
+        digits.insert(digits.begin(), Hex[rest & 0xF]);
+    if (digits.size() < 8)
+        digits.insert(0, 8 - digits.size(), '0');
+    return "Replace 0x" + digits + " : ";
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -112,11 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string prompt = BuildPrompt(input, b, separator);
     const std::string_view p = prompt;
 
-    std::size_t shown = 0, at = 0;
-    FUZZ_REQUIRE(ParsePromptOffset(p, shown, at));
-    FUZZ_REQUIRE(shown == b);
-    FUZZ_REQUIRE(p.substr(at, 3) == " : ");
-    at += 3;
+    const std::string head = ExpectedHead(b);
+    FUZZ_REQUIRE(p.substr(0, head.size()) == head);
+    std::size_t at = head.size();
     const std::size_t valueEnd = p.find(" \r\n\r\n", at);
     FUZZ_REQUIRE(valueEnd != std::string_view::npos);
     const std::string_view value = p.substr(at, valueEnd - at);

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
-#include <string_view>
 
 // Stops the run with a message; libFuzzer reports it as a crash and keeps the input.
 [[noreturn]] inline void FuzzFail(const char* what, int line)
@@ -51,34 +50,4 @@ inline std::uint64_t WidenByHardware(std::uint32_t single)
         return (std::uint64_t{single >> 31} << 63) | (std::uint64_t{0x7FF} << 52) |
                (std::uint64_t{single & 0x7FFFFFu} << 29);
     return std::bit_cast<std::uint64_t>(static_cast<double>(std::bit_cast<float>(single)));
-}
-
-// Reads "Replace 0x<hex> " at the start of a prompt; false when the head is malformed.
-// Upper-case digits only, at least eight, no padding zero beyond eight.
-inline bool ParsePromptOffset(std::string_view prompt, std::size_t& offset, std::size_t& end)
-{
-    constexpr std::string_view head = "Replace 0x";
-    if (prompt.substr(0, head.size()) != head)
-        return false;
-    std::size_t at = head.size();
-    unsigned __int128 value = 0;
-    std::size_t digits = 0;
-    for (; at < prompt.size(); ++at, ++digits) {
-        const char c = prompt[at];
-        unsigned d;
-        if (c >= '0' && c <= '9')
-            d = unsigned(c - '0');
-        else if (c >= 'A' && c <= 'F')
-            d = unsigned(c - 'A' + 10);
-        else
-            break;
-        if (digits >= 16)
-            return false; // more digits than any size_t needs
-        value = value * 16 + d;
-    }
-    if (digits < 8 || (digits > 8 && prompt[head.size()] == '0'))
-        return false;
-    offset = static_cast<std::size_t>(value);
-    end = at;
-    return true;
 }

@@ -1,11 +1,11 @@
-// Drives WidenConstants with a threshold, a separator and a stream of answers
-// taken from the fuzz input, and rebuilds the expected image from the prompts
-// it was asked and the answers it got.
+// Drives the scan and WidenConstants with a threshold, a separator and a
+// stream of answers taken from the fuzz input, and rebuilds the expected
+// image from the candidates the scan decided and the answers they got.
 //
 // Input layout:
 //   [0]      threshold code (see ThresholdFrom)
 //   [1]      bit 0: decimal comma; bits 1..4: number A of answer bytes;
-//            bits 5..7: bytes of junk left in the image before the call
+//            bits 5..7: unused
 //   [2..2+A) answers, used in turn and cycled; none means "No" throughout
 //   rest     the file being converted
 
@@ -14,6 +14,7 @@
 #include "BuildPrompt.h"
 #include "ByteBuffer.h"
 #include "NumberTag.h"
+#include "ScanCandidates.h"
 #include "TPromptAnswer.h"
 #include "WidenConstants.h"
 
@@ -80,21 +81,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t n = input.size();
     const std::int32_t threshold = ThresholdFrom(thresholdCode, n);
 
+    const auto answerNumber = [&](std::size_t k) {
+        return answers.empty() ? TPromptAnswer::No : AnswerFrom(answers[k % answers.size()]);
+    };
     std::vector<Asked> asked;
+    ScanCandidates(input, threshold, [&](const Candidate& candidate) {
+        FUZZ_REQUIRE(candidate.single == SingleAfter(input, candidate.offset));
+        const TPromptAnswer answer = answerNumber(asked.size());
+        asked.push_back({candidate.offset, answer});
+        return answer;
+    });
+
+    // The window's conversion with the same answers in the same order.
     std::vector<std::string> prompts;
     const AskFunction ask = [&](const std::string& prompt) {
-        std::size_t offset = 0, end = 0;
-        FUZZ_REQUIRE(ParsePromptOffset(prompt, offset, end));
-        const TPromptAnswer answer =
-            answers.empty() ? TPromptAnswer::No : AnswerFrom(answers[asked.size() % answers.size()]);
-        asked.push_back({offset, answer});
+        const TPromptAnswer answer = answerNumber(prompts.size());
         prompts.push_back(prompt);
         return answer;
     };
-
-    // The image must be cleared first, whatever it held.
-    ByteBuffer image(flags >> 5, 0xEE);
-    const std::size_t count = WidenConstants(input, threshold, ask, image, separator);
+    const ByteBuffer image = WidenConstants(ByteBuffer(input.begin(), input.end()), threshold, ask, separator);
+    FUZZ_REQUIRE(prompts.size() == asked.size());
 
     const auto isCandidate = [&](std::size_t i) {
         return input[i] == NumberTag && static_cast<std::int64_t>(i) > threshold;
@@ -157,22 +163,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected.insert(expected.end(), input.begin() + std::ptrdiff_t(pos), input.end());
     }
 
-    // Taking the input over, with room in its block for the image: built in
-    // place, it must be the same image after the same questions.
-    std::vector<Asked> askedFirst = std::move(asked);
-    asked.clear();
+    // With room in the input's block for the image (n + 4 per full Yes, at
+    // most n / 5 of them, + 8 for a tail Yes): built in place, it must be the
+    // same image after the same questions.
+    const std::size_t room = n + 4 * (n / 5) + 8;
+    const std::vector<std::string> promptsFirst = std::move(prompts);
+    prompts.clear();
     ByteBuffer roomy(input.begin(), input.end());
-    roomy.reserve(MaxImageLength(n));
+    roomy.reserve(room);
     const std::uint8_t* storage = roomy.data();
     const ByteBuffer built = WidenConstants(std::move(roomy), threshold, ask, separator);
-    FUZZ_REQUIRE(asked.size() == askedFirst.size());
+    FUZZ_REQUIRE(prompts == promptsFirst);
     FUZZ_REQUIRE(std::equal(built.begin(), built.end(), image.begin(), image.end()));
     FUZZ_REQUIRE(built.data() == storage);
-    asked = std::move(askedFirst);
 
-    FUZZ_REQUIRE(count == image.size());
     FUZZ_REQUIRE(std::equal(image.begin(), image.end(), expected.begin(), expected.end()));
-    FUZZ_REQUIRE(image.size() <= MaxImageLength(n));
+    FUZZ_REQUIRE(image.size() <= room);
     if (tailYes) // the 0..3 bytes after the last tag gave way to its eight
         FUZZ_REQUIRE(image.size() == lastTag + 1 + 8 + 4 * fullYes);
     else

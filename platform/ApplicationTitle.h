@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -11,3 +12,7 @@
 // An error message as the error box shows it: "." appended unless the message
 // is empty or its last character's code is not above that of ".".
 [[nodiscard]] std::string ErrorDisplayText(const std::string& message);
+
+// The text of an error for the user: an Error's Message() (the program's own
+// words, without the system's reason), any other exception's what().
+[[nodiscard]] std::string ErrorMessageOf(const std::exception& error);

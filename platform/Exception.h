@@ -1,14 +1,14 @@
 #pragma once
 
-#include <stdexcept>
+#include "Error.h"
+
 #include <string>
 
-// The one error type of the platform layer: a message for the user, in UTF-8.
-// Commands let it propagate; the event dispatch hands it to the application's
-// error display.
-class Exception : public std::runtime_error {
+// The error of the window's toolkit layer: a box or a window that could not
+// be made. It is an Error of kind Platform, so that the event dispatch and
+// the error display treat it as every other error: they show its Message().
+class Exception : public Error {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
-
-    [[nodiscard]] std::string Message() const { return what(); }
+    // The message up to a NUL inside it, as the boxes show it.
+    explicit Exception(const std::string& message) : Error(ErrorKind::Platform, message.c_str()) {}
 };

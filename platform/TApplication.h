@@ -2,6 +2,7 @@
 
 #include "MessageBox.h"
 #include "TForm.h"
+#include "TPromptSeries.h"
 
 #include <exception>
 #include <memory>
@@ -10,8 +11,9 @@
 #include <vector>
 
 // The application object: runs the message loop, owns the forms, shows the
-// modal message boxes and is the default display of every error that leaves
-// an event handler. Its toolkit part lives in the backend.
+// modal message boxes, knows the prompt series being asked, and is the
+// default display of every error that leaves an event handler. Its toolkit
+// part lives in the backend.
 class TApplication {
 public:
     // Takes no command-line arguments: only the program name reaches the toolkit.
@@ -39,9 +41,15 @@ public:
     [[nodiscard]] const std::string& Title() const { return title_; }
     [[nodiscard]] TForm* MainForm() const { return mainForm_; }
 
-    // A modal box owned by the application, blocking all its windows.
+    // A modal box owned by the application, blocking all its windows. A
+    // question (Yes/No/Cancel) is a prompt series of one (TPromptSeries.h);
+    // any other box opens alone, after the open series' box has closed.
     [[nodiscard]] MessageResult MessageBox(const std::string& text, const std::string& caption,
                                            const MessageBoxStyle& style);
+
+    // Closes the box of the open prompt series between its questions, for a
+    // modal window of another kind (a box, a file dialog) to open alone.
+    void ClosePromptBox() noexcept;
 
     // The default error display: error icon, OK, the title, the message.
     void ShowException(const std::exception& error);
@@ -50,12 +58,21 @@ public:
     [[nodiscard]] Backend& Toolkit() { return *backend_; }
 
 private:
+    friend class TPromptSeries;
+
     void Adopt(std::unique_ptr<TForm> form);
+    // The backend's parts, over the main form: a box that asks no question,
+    // and the box of a prompt series.
+    [[nodiscard]] MessageResult ShowMessage(const std::string& text, const std::string& caption,
+                                            const MessageBoxStyle& style);
+    [[nodiscard]] std::unique_ptr<TPromptSeries::Box> OpenQuestionBox(const std::string& caption,
+                                                                      const MessageBoxStyle& style);
 
     std::unique_ptr<Backend> backend_;
     std::string title_;
     TForm* mainForm_ = nullptr;
     std::vector<std::unique_ptr<TForm>> forms_; // destroyed before the backend
+    TPromptSeries* promptSeries_ = nullptr;      // the one being asked, if any
 };
 
 // The one application object, set while it exists.

@@ -18,15 +18,24 @@ tarnwick_add_gtest(platform_tests platform
         platform/ClientSizeTest.cpp
         platform/MessageBoxTest.cpp
         platform/PromptLayoutTest.cpp
-        platform/ReadWholeFileTest.cpp
-        platform/SaveBatchTest.cpp
-        platform/SaveToFileTest.cpp
         platform/TFileDialogTest.cpp
     LIBS tarnwick_gui_test_support
     TIMEOUT 120)
 
+# File access against every kind of path a user can pick (folders made with
+# Qt's file classes); and the memory stream that Save writes through.
+tarnwick_add_gtest(files_tests files
+    SOURCES
+        files/OtherUser.h
+        files/ReadWholeFileTest.cpp
+        files/SaveBatchTest.cpp
+        files/SaveToFileTest.cpp
+    LIBS tarnwick_files tarnwick_gui_test_support
+    TIMEOUT 120)
+
 tarnwick_add_gtest(app_tests app
     SOURCES
+        support/ChangingRead.cpp support/ChangingRead.h
         app/DesktopTest.cpp
         app/FaultTableTest.cpp
         app/OpenSaveTest.cpp

@@ -17,9 +17,9 @@ class QWidget;
 // reacts to events (no polling, so it adds no wait of its own) and acts from
 // the modal window's event loop: a file dialog gets the next scripted name
 // typed in and accepted; a prompt (a box with Yes, No and Cancel buttons,
-// Qt's own message box or the program's question box, which stays open from
-// one question to the next) gets the answer the answerer gives; any other box
-// is an error: its text is kept and the box closed.
+// Qt's own message box or the program's question box, which an Open keeps
+// open from its first question to its last) gets the answer the answerer
+// gives; any other box is an error: its text is kept and the box closed.
 //
 // A prompt counts as shown at the event that starts drawing it, before any
 // of it is drawn: a new box's first expose; in a box that stays open, its

@@ -1,5 +1,6 @@
 #include "ApplicationTitle.h"
 
+#include "Error.h"
 #include "Utf8.h"
 
 #include <cstddef>
@@ -26,4 +27,11 @@ std::string ErrorDisplayText(const std::string& message)
     if (!decoded.empty() && decoded.back() > U'.')
         return message + '.';
     return message;
+}
+
+std::string ErrorMessageOf(const std::exception& error)
+{
+    if (const auto* known = dynamic_cast<const Error*>(&error))
+        return known->Message();
+    return error.what();
 }

@@ -1,5 +1,6 @@
 #include "EventDispatch.h"
 
+#include "Error.h"
 #include "TApplication.h"
 
 #include <cstdio>
@@ -29,7 +30,9 @@ void show(const std::exception& error) noexcept
     } catch (...) {
         // The error box itself failed (no memory left for it): say it where we can.
     }
-    std::fprintf(stderr, "%s\n", error.what());
+    // The box's own text, with no allocation: memory may be what ran out.
+    const auto* known = dynamic_cast<const Error*>(&error);
+    std::fprintf(stderr, "%s\n", known != nullptr ? known->Message().c_str() : error.what());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The toolkit-free part of the application object: its forms and its error
-// display. The backend provides construction, the loop and the message box.
+// The toolkit-free part of the application object: its forms, its error
+// display, and which box a message box is. The backend provides construction,
+// the loop, the message box and the prompt series' box.
 #include "TApplication.h"
 
 #include "ApplicationTitle.h"
@@ -15,8 +16,25 @@ void TApplication::Adopt(std::unique_ptr<TForm> form)
     forms_.push_back(std::move(form));
 }
 
+MessageResult TApplication::MessageBox(const std::string& text, const std::string& caption,
+                                       const MessageBoxStyle& style)
+{
+    if (style.buttons == MessageButtons::YesNoCancel) {
+        TPromptSeries question(caption, style); // a series of one
+        return question.Ask(text);
+    }
+    ClosePromptBox();
+    return ShowMessage(text, caption, style);
+}
+
+void TApplication::ClosePromptBox() noexcept
+{
+    if (promptSeries_ != nullptr)
+        promptSeries_->CloseBox();
+}
+
 void TApplication::ShowException(const std::exception& error)
 {
-    (void)MessageBox(ErrorDisplayText(error.what()), title_,
+    (void)MessageBox(ErrorDisplayText(ErrorMessageOf(error)), title_,
                      {MessageButtons::Ok, MessageIcon::Error, false, ""});
 }

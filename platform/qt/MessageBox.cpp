@@ -7,27 +7,39 @@
 
 namespace {
 
-// The question box of the series being asked, kept open between its questions.
-QPointer<QuestionDialog>& keptQuestion()
-{
-    static QPointer<QuestionDialog> kept;
-    return kept;
-}
-
-MessageResult askQuestion(QWidget* owner, const QString& text, const QString& caption,
-                          const MessageBoxStyle& style)
-{
-    QPointer<QuestionDialog>& kept = keptQuestion();
-    if (kept && !kept->fits(owner, caption, style)) {
-        kept->retire();
-        kept = nullptr;
+// A prompt series' box: the question dialog, a child of its owner, deleted
+// with the box (or before, with its owner).
+class QuestionDialogBox final : public TPromptSeries::Box {
+public:
+    QuestionDialogBox(QWidget* owner, const QString& caption, const MessageBoxStyle& style)
+        : dialog_(new QuestionDialog(owner, caption, style))
+    {
     }
-    if (!kept)
-        kept = new QuestionDialog(owner, caption, style); // owned by `owner`, or deletes itself
-    return kept->ask(text);
+    QuestionDialogBox(const QuestionDialogBox&) = delete;
+    QuestionDialogBox& operator=(const QuestionDialogBox&) = delete;
+    ~QuestionDialogBox() override { delete dialog_.data(); }
+
+    MessageResult Ask(const std::string& text) override
+    {
+        if (!dialog_)
+            return MessageResult::Cancel; // its owner has gone
+        return dialog_->ask(QString::fromStdString(text));
+    }
+
+private:
+    QPointer<QuestionDialog> dialog_;
+};
+
+} // namespace
+
+std::unique_ptr<TPromptSeries::Box> OpenQuestionDialog(QWidget* owner, const QString& caption,
+                                                       const MessageBoxStyle& style)
+{
+    return std::make_unique<QuestionDialogBox>(owner, caption, style);
 }
 
-MessageResult tell(QWidget* owner, const QString& text, const QString& caption, const MessageBoxStyle& style)
+MessageResult ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
+                             const MessageBoxStyle& style)
 {
     QMessageBox box(owner);
     box.setWindowTitle(caption);
@@ -39,23 +51,4 @@ MessageResult tell(QWidget* owner, const QString& text, const QString& caption, 
     box.setDefaultButton(QMessageBox::Ok);
     (void)box.exec();
     return MessageResult::Ok; // OK, Escape, or closed
-}
-
-} // namespace
-
-void CloseKeptQuestion()
-{
-    delete keptQuestion().data(); // the QPointer clears itself
-}
-
-MessageResult ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
-                             const MessageBoxStyle& style)
-{
-    if (style.buttons == MessageButtons::YesNoCancel)
-        return askQuestion(owner, text, caption, style);
-    // A box that follows a series of questions (an error that ends it) opens
-    // on its own, not over the last question.
-    if (QuestionDialog* kept = keptQuestion())
-        kept->retire();
-    return tell(owner, text, caption, style);
 }

@@ -117,21 +117,10 @@ QuestionDialog::QuestionDialog(QWidget* owner, const QString& caption, const Mes
     layout->addSpacing(layout->spacing());
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize); // its size follows its contents only
-
-    retireWhenIdle_.setSingleShot(true);
-    retireWhenIdle_.setInterval(0);
-    connect(&retireWhenIdle_, &QTimer::timeout, this, &QuestionDialog::retire);
-}
-
-bool QuestionDialog::fits(const QWidget* owner, const QString& caption, const MessageBoxStyle& style) const
-{
-    return isVisible() && waiting_ == nullptr && parentWidget() == owner && windowTitle() == caption
-        && sizingText_ == QString::fromStdString(style.sizingText) && fixedPitch_ == style.fixedPitch;
 }
 
 MessageResult QuestionDialog::ask(const QString& text)
 {
-    retireWhenIdle_.stop();
     answer_.reset();
     if (!placed_) {
         const QMargins frame = frameOf(anchorFor(this));
@@ -157,17 +146,7 @@ MessageResult QuestionDialog::ask(const QString& text)
     if (!alive)
         return MessageResult::Cancel;
     waiting_ = nullptr;
-    retireWhenIdle_.start(); // fires only once the program waits for events again
     return answer_.value_or(MessageResult::Cancel);
-}
-
-void QuestionDialog::retire()
-{
-    retireWhenIdle_.stop();
-    if (waiting_ != nullptr)
-        return; // still asking: the answer closes it
-    hide();
-    deleteLater();
 }
 
 void QuestionDialog::reject()
@@ -210,7 +189,7 @@ void QuestionDialog::keyPressEvent(QKeyEvent* event)
 void QuestionDialog::answer(MessageResult result)
 {
     if (waiting_ == nullptr)
-        return; // keys typed past the last question of a series
+        return; // no question waits for an answer
     answer_ = result;
     waiting_->quit();
 }

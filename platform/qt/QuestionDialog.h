@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QMargins>
 #include <QString>
-#include <QTimer>
 
 #include <optional>
 
@@ -13,26 +12,20 @@ class QEventLoop;
 class QLabel;
 class QPushButton;
 
-// A Yes/No/Cancel question in a box of one size and one place for a series of
-// questions: its width is that of `sizingText` (the widest text of the
-// series), it is placed once, centred on its owner and inside the screen's
-// available area, and it stays open from one question to the next, so that
-// the activation never leaves it and keys typed ahead answer the next
-// questions. It closes once the program is back in its event loop with no
-// question asked. Yes is the default; Escape and the close box give Cancel;
-// an unmodified key of a button's mnemonic (y, n, c) presses it.
+// The box of a prompt series (TPromptSeries.h): Yes/No/Cancel questions in a
+// box of one size and one place. Its width is that of `sizingText` (the
+// widest text of the series), it is placed once, centred on its owner and
+// inside the screen's available area, and it stays shown from one question
+// to the next, so that the activation never leaves it and keys typed ahead
+// answer the next questions. Deleting it closes it. Yes is the default;
+// Escape and the close box give Cancel; an unmodified key of a button's
+// mnemonic (y, n, c) presses it.
 class QuestionDialog final : public QDialog {
 public:
     QuestionDialog(QWidget* owner, const QString& caption, const MessageBoxStyle& style);
 
     // Shows `text` and waits for the answer.
     [[nodiscard]] MessageResult ask(const QString& text);
-
-    // Whether a question of `caption` and `style` over `owner` may take this box.
-    [[nodiscard]] bool fits(const QWidget* owner, const QString& caption, const MessageBoxStyle& style) const;
-
-    // Closes the box now (before another box opens over the same owner).
-    void retire();
 
     void reject() override; // Escape and the close box
     void done(int result) override;
@@ -57,5 +50,4 @@ private:
     bool frameUnknown_ = false; // placed before the window system told its frame
     QEventLoop* waiting_ = nullptr; // the loop of the question being asked
     std::optional<MessageResult> answer_;
-    QTimer retireWhenIdle_;
 };

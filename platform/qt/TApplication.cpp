@@ -1,5 +1,6 @@
 // The application object on Qt: a QApplication that gets only the program's
-// name, the event loop, and the message box over the main form.
+// name, the event loop, and the message box and the prompt series' box over
+// the main form.
 #include "TApplication.h"
 
 #include "ApplicationTitle.h"
@@ -97,7 +98,6 @@ TApplication::TApplication(const char* programName)
 
 TApplication::~TApplication()
 {
-    CloseKeptQuestion();
     forms_.clear(); // before the QApplication goes
     backend_.reset();
     if (Application == this)
@@ -122,9 +122,16 @@ int TApplication::Run()
     return QApplication::exec();
 }
 
-MessageResult TApplication::MessageBox(const std::string& text, const std::string& caption,
-                                       const MessageBoxStyle& style)
+MessageResult TApplication::ShowMessage(const std::string& text, const std::string& caption,
+                                        const MessageBoxStyle& style)
 {
     QWidget* owner = mainForm_ != nullptr ? QtWidgetOf(*mainForm_) : nullptr;
     return ShowMessageBox(owner, QString::fromStdString(text), QString::fromStdString(caption), style);
+}
+
+std::unique_ptr<TPromptSeries::Box> TApplication::OpenQuestionBox(const std::string& caption,
+                                                                  const MessageBoxStyle& style)
+{
+    QWidget* owner = mainForm_ != nullptr ? QtWidgetOf(*mainForm_) : nullptr;
+    return OpenQuestionDialog(owner, QString::fromStdString(caption), style);
 }

@@ -5,6 +5,7 @@
 #include "FileFilter.h"
 #include "QtFileDialog.h"
 #include "QtForm.h"
+#include "TApplication.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -23,6 +24,8 @@ QStringList NameFiltersFrom(const std::string& filter)
 
 bool TFileDialog::Execute()
 {
+    if (Application != nullptr)
+        Application->ClosePromptBox(); // a dialog opens on its own, not over a question
     QWidget* owner = owner_ != nullptr ? QtWidgetOf(*owner_) : nullptr;
     QFileDialog dialog(owner != nullptr ? owner : QApplication::activeWindow());
     dialog.setFileMode(QFileDialog::AnyFile);

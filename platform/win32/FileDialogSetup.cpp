@@ -1,7 +1,7 @@
 #include "FileDialogSetup.h"
 
 #include "FileFilter.h"
-#include "WidePath.h"
+#include "win32/WidePath.h"
 #include "Win32Text.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-// Message boxes on Win32: a question is asked in the question dialog (see
-// QuestionDialog.h); any other box is the system's MessageBoxW. A thread-local CBT hook
+// Message boxes on Win32: the system's MessageBoxW (a prompt series asks in
+// the question dialog of QuestionDialog.h). A thread-local CBT hook
 // catches each box as it is created and, once the box has laid itself out
 // (WM_INITDIALOG), keeps it inside the work area (a text too wide for it
 // wraps there). For text laid out in columns it sets the text in a
@@ -11,7 +11,6 @@
 #include "BoxPlacement.h"
 #include "Exception.h"
 #include "FormFonts.h"
-#include "QuestionDialog.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 #include "WindowProcGuard.h"
@@ -235,11 +234,6 @@ MessageResult MessageResultFrom(int buttonId)
 MessageResult ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
                              const MessageBoxStyle& style)
 {
-    if (style.buttons == MessageButtons::YesNoCancel)
-        return AskQuestion(owner, text, caption, style);
-    // A box that follows a series of questions (an error that ends it) opens
-    // on its own, not over the last question.
-    CloseKeptQuestion();
     const std::wstring wideText = Utf16FromUtf8(text);
     const std::wstring wideCaption = Utf16FromUtf8(caption);
     const UINT flags = MessageBoxFlags(style, owner != nullptr);

@@ -1,7 +1,8 @@
 // The question dialog on Win32: a dialog made from an empty in-memory
 // template, its text and three buttons created and laid out here. It runs a
 // modal loop of its own for each question and stays open between them; the
-// keys queued while one question is answered stay queued for the next.
+// keys queued while one question is answered stay queued for the next. The
+// prompt series that opened it destroys it.
 #include "QuestionDialog.h"
 
 #include "BoxPlacement.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr int TextId = 0xFFFF; // the id of a message box's text
-constexpr UINT RetireWhenIdle = WM_APP + 0x52; // posted after each answer
 constexpr DWORD DialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_NOIDLEMSG;
 
 // A dialog template with no controls, no menu, the standard class and no title.
@@ -41,9 +41,9 @@ constexpr PromptButton Buttons[] = {{IDYES, L"&Yes"}, {IDNO, L"&No"}, {IDCANCEL,
 
 INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
-class KeptQuestion {
+class QuestionDialog final : public TPromptSeries::Box {
 public:
-    KeptQuestion(HWND owner, const std::string& caption, const MessageBoxStyle& style)
+    QuestionDialog(HWND owner, const std::string& caption, const MessageBoxStyle& style)
         : owner_(owner), caption_(caption), sizingText_(Utf16FromUtf8(style.sizingText)),
           fixedPitch_(style.fixedPitch)
     {
@@ -54,10 +54,10 @@ public:
         if (window_ == nullptr)
             throw Exception("Cannot show the message box (error " + std::to_string(GetLastError()) + ")");
     }
-    KeptQuestion(const KeptQuestion&) = delete;
-    KeptQuestion& operator=(const KeptQuestion&) = delete;
+    QuestionDialog(const QuestionDialog&) = delete;
+    QuestionDialog& operator=(const QuestionDialog&) = delete;
 
-    ~KeptQuestion()
+    ~QuestionDialog() override
     {
         // The owner first: it takes the activation back as the dialog goes.
         if (ownerDisabled_ && IsWindow(owner_))
@@ -69,21 +69,14 @@ public:
         }
     }
 
-    [[nodiscard]] bool fits(HWND owner, const std::string& caption, const MessageBoxStyle& style) const
-    {
-        return window_ != nullptr && !waiting_ && owner == owner_ && caption == caption_
-            && fixedPitch_ == style.fixedPitch && sizingText_ == Utf16FromUtf8(style.sizingText);
-    }
-    [[nodiscard]] bool waiting() const { return waiting_; }
-
-    MessageResult ask(const std::string& text);
+    MessageResult Ask(const std::string& text) override;
 
     // What the dialog procedure hears of.
     void created(HWND dialog);
     void answer(MessageResult result)
     {
         if (waiting_)
-            answer_ = result; // keys typed past the last question change nothing
+            answer_ = result; // no question waits: nothing to answer
     }
     void destroyed()
     {
@@ -112,14 +105,7 @@ private:
     INT_PTR questions_ = 0;
 };
 
-thread_local std::unique_ptr<KeptQuestion> kept;
-
-void retireKept() noexcept
-{
-    const std::unique_ptr<KeptQuestion> gone = std::move(kept);
-}
-
-void KeptQuestion::created(HWND dialog)
+void QuestionDialog::created(HWND dialog)
 {
     window_ = dialog;
     SetWindowTextW(dialog, Utf16FromUtf8(caption_).c_str());
@@ -144,7 +130,7 @@ void KeptQuestion::created(HWND dialog)
 
 // The text above a centred row of buttons, in dialog units of the message
 // font; as wide as the widest text of the series, or the work area.
-void KeptQuestion::arrange(const std::wstring& text)
+void QuestionDialog::arrange(const std::wstring& text)
 {
     const HFONT textFont = textFont_ ? textFont_.get() : messageFont_.get();
     TEXTMETRICW metrics{};
@@ -201,7 +187,7 @@ void KeptQuestion::arrange(const std::wstring& text)
     PlaceWithin(window_, work, &centre);
 }
 
-void KeptQuestion::show()
+void QuestionDialog::show()
 {
     if (owner_ != nullptr && IsWindowEnabled(owner_)) {
         EnableWindow(owner_, FALSE);
@@ -212,7 +198,7 @@ void KeptQuestion::show()
     shown_ = true;
 }
 
-MessageResult KeptQuestion::ask(const std::string& question)
+MessageResult QuestionDialog::Ask(const std::string& question)
 {
     const std::wstring text = Utf16FromUtf8(question);
     SetWindowTextW(text_, text.c_str());
@@ -241,8 +227,6 @@ MessageResult KeptQuestion::ask(const std::string& question)
         }
     }
     waiting_ = false;
-    if (window_ != nullptr)
-        PostMessageW(window_, RetireWhenIdle, 0, 0); // taken by the next question's loop, or the program's
     return answer_.value_or(MessageResult::Cancel);
 }
 
@@ -252,10 +236,10 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
         [&]() -> INT_PTR {
             if (message == WM_INITDIALOG) {
                 SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-                reinterpret_cast<KeptQuestion*>(lParam)->created(dialog);
+                reinterpret_cast<QuestionDialog*>(lParam)->created(dialog);
                 return FALSE; // the focus is set by each question
             }
-            auto* question = reinterpret_cast<KeptQuestion*>(GetWindowLongPtrW(dialog, DWLP_USER));
+            auto* question = reinterpret_cast<QuestionDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
             if (question == nullptr)
                 return FALSE;
             switch (message) {
@@ -266,10 +250,6 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
                 case IDCANCEL: question->answer(MessageResult::Cancel); return TRUE; // Escape, the close box
                 default: return FALSE;
                 }
-            case RetireWhenIdle:
-                if (!question->waiting() && kept.get() == question)
-                    retireKept();
-                return TRUE;
             case WM_DESTROY: // with its owner
                 question->destroyed();
                 SetWindowLongPtrW(dialog, DWLP_USER, 0);
@@ -282,21 +262,8 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 } // namespace
 
-MessageResult AskQuestion(HWND owner, const std::string& text, const std::string& caption,
-                          const MessageBoxStyle& style)
+std::unique_ptr<TPromptSeries::Box> OpenQuestionDialog(HWND owner, const std::string& caption,
+                                                       const MessageBoxStyle& style)
 {
-    if (kept && !kept->fits(owner, caption, style)) {
-        if (kept->waiting())
-            throw Exception("Cannot show the message box: a question is being asked");
-        retireKept();
-    }
-    if (!kept)
-        kept = std::make_unique<KeptQuestion>(owner, caption, style);
-    return kept->ask(text);
-}
-
-void CloseKeptQuestion() noexcept
-{
-    if (kept && !kept->waiting())
-        retireKept();
+    return std::make_unique<QuestionDialog>(owner, caption, style);
 }

@@ -51,7 +51,6 @@ TApplication::TApplication(const char* programName) : backend_(std::make_unique<
 
 TApplication::~TApplication()
 {
-    CloseKeptQuestion();
     forms_.clear(); // their windows go before the application
     backend_.reset();
     if (Application == this)
@@ -89,9 +88,16 @@ int TApplication::Run()
     }
 }
 
-MessageResult TApplication::MessageBox(const std::string& text, const std::string& caption,
-                                       const MessageBoxStyle& style)
+MessageResult TApplication::ShowMessage(const std::string& text, const std::string& caption,
+                                        const MessageBoxStyle& style)
 {
     HWND owner = mainForm_ != nullptr ? Win32WindowOf(*mainForm_) : nullptr;
     return ShowMessageBox(owner, text, caption, style);
+}
+
+std::unique_ptr<TPromptSeries::Box> TApplication::OpenQuestionBox(const std::string& caption,
+                                                                  const MessageBoxStyle& style)
+{
+    HWND owner = mainForm_ != nullptr ? Win32WindowOf(*mainForm_) : nullptr;
+    return OpenQuestionDialog(owner, caption, style);
 }

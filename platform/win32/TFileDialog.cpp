@@ -4,8 +4,8 @@
 
 #include "Exception.h"
 #include "FileDialogSetup.h"
-#include "QuestionDialog.h"
-#include "WidePath.h"
+#include "TApplication.h"
+#include "win32/WidePath.h"
 #include "Win32Form.h"
 
 #include <cderr.h>
@@ -39,7 +39,8 @@ bool TFileDialog::Execute()
     dialog.nMaxFile = DWORD(name.size());
     dialog.Flags = FileDialogFlags;
 
-    CloseKeptQuestion(); // a dialog opens on its own, not over the last question
+    if (Application != nullptr)
+        Application->ClosePromptBox(); // a dialog opens on its own, not over a question
     for (;;) {
         const BOOL chosen = mode_ == Mode::Open ? GetOpenFileNameW(&dialog) : GetSaveFileNameW(&dialog);
         if (chosen) {

@@ -15,9 +15,8 @@
 [[nodiscard]] MessageResult MessageResultFrom(int buttonId);
 
 // A modal box over `owner` with `text` (UTF-8, lines ended by "\r\n") and
-// `caption`: a question (Yes/No/Cancel) in the question dialog, kept open for
-// the next question of its series (QuestionDialog.h); any other box in
-// MessageBoxW, after the question dialog has closed. With style.fixedPitch
-// the text is set in a fixed-pitch font and the box grows to fit it.
+// `caption`, in MessageBoxW (the questions of a prompt series are asked in
+// the question dialog, QuestionDialog.h). With style.fixedPitch the text is
+// set in a fixed-pitch font and the box grows to fit it.
 [[nodiscard]] MessageResult ShowMessageBox(HWND owner, const std::string& text,
                                            const std::string& caption, const MessageBoxStyle& style);

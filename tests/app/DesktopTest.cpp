@@ -98,7 +98,7 @@ TEST_F(DesktopTest, PromptsStayPutCentredOnTheWindowInsideTheScreen)
                 << place.name << ": at " << box.frame.x() << "," << box.frame.y() << ", not "
                 << expected.x() << "," << expected.y();
         }
-        QTest::qWait(20); // the last prompt closes once the window waits for events again
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << place.name << ": the prompt outlives its Open";
     }
 }
 

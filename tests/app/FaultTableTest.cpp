@@ -4,9 +4,9 @@
 #include "WindowFixture.h"
 
 #include "ApplicationTitle.h"
+#include "ChangingRead.h"
 #include "QtForm.h"
 #include "ReadWholeFile.h"
-#include "common/ReadWholeFileHook.h"
 #include "ScopedFileSizeLimit.h"
 #include "TApplication.h"
 

@@ -4,7 +4,7 @@
 #include "ChunkBuilder.h"
 #include "ChunkFixtures.h"
 
-#include "ChunkError.h"
+#include "Error.h"
 #include "ReadChunk.h"
 #include "WidenChunk.h"
 
@@ -16,11 +16,11 @@
 namespace {
 
 // The error ReadChunk throws, or none.
-std::optional<ChunkError> readError(const std::vector<std::uint8_t>& bytes)
+std::optional<Error> readError(const std::vector<std::uint8_t>& bytes)
 {
     try {
         (void)ReadChunk(bytes);
-    } catch (const ChunkError& error) {
+    } catch (const Error& error) {
         return error;
     }
     return std::nullopt;
@@ -42,11 +42,11 @@ TEST(BadChunks, TruncatedAtEveryLength)
             const std::vector<std::uint8_t> whole = ChunkBuilder(shape).Build(tree.main);
             for (std::size_t length = 0; length < whole.size(); ++length) {
                 const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(length));
-                const std::optional<ChunkError> error = readError(cut);
+                const std::optional<Error> error = readError(cut);
                 ASSERT_TRUE(error) << ShapeName(shape) << " " << tree.name << " cut at " << length;
                 EXPECT_LE(error->Offset(), length);
-                EXPECT_THROW((void)WidenChunk(cut), ChunkError);
-                EXPECT_THROW((void)FixChunkHeader(cut), ChunkError);
+                EXPECT_THROW((void)WidenChunk(cut), Error);
+                EXPECT_THROW((void)FixChunkHeader(cut), Error);
             }
         }
     }
@@ -110,11 +110,11 @@ TEST(BadChunks, RefusedWithOffsetAndReason)
         std::vector<std::uint8_t> chunk = builder.Build(main);
         ASSERT_FALSE(readError(chunk)) << "the unspoilt chunk must read";
         const std::size_t offset = c.spoil(chunk, builder);
-        const std::optional<ChunkError> error = readError(chunk);
+        const std::optional<Error> error = readError(chunk);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->Offset(), offset);
-        EXPECT_NE(error->Reason().find(c.reason), std::string::npos) << error->Reason();
-        EXPECT_THROW((void)WidenChunk(chunk), ChunkError);
+        EXPECT_NE(error->Message().find(c.reason), std::string::npos) << error->Message();
+        EXPECT_THROW((void)WidenChunk(chunk), Error);
     }
 }
 
@@ -133,10 +133,10 @@ TEST(BadChunks, EveryConstantTypeByte)
                 continue; // they take bytes of their own after the tag
             std::vector<std::uint8_t> chunk = good;
             chunk[at] = std::uint8_t(type);
-            const std::optional<ChunkError> error = readError(chunk);
+            const std::optional<Error> error = readError(chunk);
             ASSERT_TRUE(error) << type;
             EXPECT_EQ(error->Offset(), at);
-            EXPECT_EQ(error->Reason(), "unknown constant type " + std::to_string(type));
+            EXPECT_EQ(error->Message(), "unknown constant type " + std::to_string(type));
         }
     }
 }
@@ -172,9 +172,9 @@ TEST(BadChunks, NestingDepth)
     const ChunkLayout deepest = ReadChunk(nestedChain(MaxFunctionNesting));
     EXPECT_EQ(deepest.functions, MaxFunctionNesting);
     for (std::size_t depth : {MaxFunctionNesting + 1, std::size_t{100000}}) {
-        const std::optional<ChunkError> error = readError(nestedChain(depth));
+        const std::optional<Error> error = readError(nestedChain(depth));
         ASSERT_TRUE(error) << depth;
-        EXPECT_NE(error->Reason().find("nested deeper than 200"), std::string::npos);
+        EXPECT_NE(error->Message().find("nested deeper than 200"), std::string::npos);
     }
 }
 
@@ -187,16 +187,16 @@ TEST(BadChunks, WidenRefusesWideAndIntegerNumbers)
     try {
         (void)WidenChunk(doubles);
         ADD_FAILURE() << "accepted";
-    } catch (const ChunkError& error) {
+    } catch (const Error& error) {
         EXPECT_EQ(error.Offset(), 10u);
-        EXPECT_EQ(error.Reason(), "numbers are already 8 bytes");
+        EXPECT_EQ(error.Message(), "numbers are already 8 bytes");
     }
     ChunkShape integral = Le51;
     integral.integral = true;
     const std::vector<std::uint8_t> integers = ChunkBuilder(integral).Build(main);
     EXPECT_EQ(ReadChunk(integers).numberTags.size(), 1u);
-    EXPECT_THROW((void)WidenChunk(integers), ChunkError);
-    EXPECT_THROW((void)FixChunkHeader(integers), ChunkError);
+    EXPECT_THROW((void)WidenChunk(integers), Error);
+    EXPECT_THROW((void)FixChunkHeader(integers), Error);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "ChunkFixtures.h"
 
 #include "CandidatePlan.h"
-#include "ChunkError.h"
+#include "Error.h"
 #include "ReadChunk.h"
 #include "WidenChunk.h"
 #include "WidenConstants.h"
@@ -27,13 +27,10 @@ std::vector<std::uint8_t> bytesOf(const ByteBuffer& buffer)
 std::vector<std::uint8_t> windowWiden(const std::vector<std::uint8_t>& chunk,
                                       const std::set<std::size_t>& yes)
 {
-    ByteBuffer image;
-    const AskFunction ask = [&](const std::string& prompt) {
-        const std::size_t offset = std::stoul(prompt.substr(10, prompt.find(' ', 10) - 10), nullptr, 16);
-        return yes.contains(offset) ? TPromptAnswer::Yes : TPromptAnswer::No;
+    const CandidateDecision decide = [&](const Candidate& candidate) {
+        return yes.contains(candidate.offset) ? TPromptAnswer::Yes : TPromptAnswer::No;
     };
-    WidenConstants(chunk, 0, ask, image);
-    return bytesOf(image);
+    return bytesOf(WidenCandidates(ByteBuffer(chunk.begin(), chunk.end()), 0, decide));
 }
 
 TEST(ChunkShapes, EveryTreeReadsAndWidensToTheDoubleBuild)
@@ -157,10 +154,10 @@ TEST(FixHeaderRefusal, NamesTheFirstConstantLeftSingle)
             try {
                 (void)FixChunkHeader(image);
                 ADD_FAILURE() << "accepted";
-            } catch (const ChunkError& error) {
+            } catch (const Error& error) {
                 // Offsets in the image: 4 more per earlier widened constant.
                 EXPECT_EQ(error.Offset(), tags[left] + 4 * left);
-                EXPECT_NE(error.Reason().find("still a single"), std::string::npos) << error.Reason();
+                EXPECT_NE(error.Message().find("still a single"), std::string::npos) << error.Message();
             }
         }
         // Two left single: the first of them is named.
@@ -169,7 +166,7 @@ TEST(FixHeaderRefusal, NamesTheFirstConstantLeftSingle)
             try {
                 (void)FixChunkHeader(windowWiden(chunk, yes));
                 ADD_FAILURE() << "accepted";
-            } catch (const ChunkError& error) {
+            } catch (const Error& error) {
                 EXPECT_EQ(error.Offset(), tags.front()) << ShapeName(shape);
             }
         }
@@ -177,7 +174,7 @@ TEST(FixHeaderRefusal, NamesTheFirstConstantLeftSingle)
         try {
             (void)FixChunkHeader(chunk);
             ADD_FAILURE() << "accepted";
-        } catch (const ChunkError& error) {
+        } catch (const Error& error) {
             EXPECT_EQ(error.Offset(), tags.front());
         }
     }

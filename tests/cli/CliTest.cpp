@@ -106,7 +106,7 @@ TEST(CliWiden, OneFileAndItsErrors)
 
     result = folder.Run("widen --quiet missing.lub -o out2.lub");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "tarnwick-cli: missing.lub: Cannot open file missing.lub\n");
+    EXPECT_EQ(result.err, "tarnwick-cli: missing.lub: No such file or directory\n");
     EXPECT_EQ(result.out, "");
     EXPECT_FALSE(folder.Exists("out2.lub"));
 
@@ -239,7 +239,7 @@ TEST(CliConvert, LikeFileThatCannotBeRead)
         const char* like;
         const char* message;
     } cases[] = {
-        {"missing.lub", "tarnwick-cli: missing.lub: Cannot open file missing.lub\n"},
+        {"missing.lub", "tarnwick-cli: missing.lub: No such file or directory\n"},
         {"notes.txt", "tarnwick-cli: notes.txt: "},
         {"jit.lub", "tarnwick-cli: jit.lub: LuaJIT bytecode: its numbers are always 8-byte doubles; "
                     "nothing to convert\n"},

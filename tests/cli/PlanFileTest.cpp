@@ -1,6 +1,7 @@
 // Reading a plan: what a user may write in one, and what is refused with
 // the file and the line.
 
+#include "Error.h"
 #include "PlanFile.h"
 
 #include <gtest/gtest.h>
@@ -55,16 +56,11 @@ TEST(PlanFile, LinesRefusedWithFileAndLine)
         try {
             (void)ReadPlan(c.text, "p.plan");
             ADD_FAILURE() << "accepted";
-        } catch (const PlanFileError& error) {
-            EXPECT_STREQ(error.what(), c.message);
+        } catch (const Error& error) {
+            EXPECT_EQ(error.Message(), c.message);
+            EXPECT_EQ(error.Kind(), ErrorKind::Answers);
         }
     }
-}
-
-TEST(PlanFile, OffsetOfAPrompt)
-{
-    EXPECT_EQ(PromptOffset("Replace 0x0000008B : 1.50000000 \r\n"), 0x8Bu);
-    EXPECT_EQ(PromptOffset("Replace 0x123456789 : NAN \r\n"), 0x123456789u);
 }
 
 } // namespace

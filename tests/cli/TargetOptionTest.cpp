@@ -57,7 +57,7 @@ TEST(TargetOption, TextsThatRead)
         const TargetOption target = ParseTarget(c.text);
         EXPECT_EQ(target.kind, c.kind);
         EXPECT_TRUE(target.changes == c.changes);
-        EXPECT_EQ(target.likeFile, c.likeFile);
+        EXPECT_EQ(target.likeFile, std::filesystem::path(c.likeFile));
     }
 }
 

@@ -153,12 +153,11 @@ def check_source(source, index, args, cli, check):
     check.expect("plan marks y exactly at the number constants", yes == narrowed.tags,
                  f"{source}: plan's y offsets {yes[:5]}... are not the constants' {narrowed.tags[:5]}...")
     window = args.window.run("@" + at("single.luac"), "@" + at("plan.txt"), "@" + at("window.luac"),
-                             "--prompts", "@" + at("prompts.bin"))
+                             "--asked", "@" + at("asked.txt"))
     if window.returncode != 0:
         check.expect("window conversion ran", False, f"{source}: {describe(window)}")
         return
-    asked = [int(p[len("Replace 0x"):len("Replace 0x") + 8], 16)
-             for p in read(at("prompts.bin")).decode("latin-1").split("\0")[:-1]]
+    asked = [int(line, 16) for line in read(at("asked.txt")).decode().split()]
     check.expect("plan lists the window's candidates", [o for o, _ in lines] == asked,
                  f"{source}: plan lists {len(lines)} candidates, the window's scan asks {len(asked)}")
 

@@ -1,5 +1,7 @@
 #include "BuildPrompt.h"
 #include "Bytes.h"
+#include "Candidate.h"
+#include "FormatValue.h"
 
 #include <gtest/gtest.h>
 

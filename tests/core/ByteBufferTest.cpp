@@ -1,24 +1,16 @@
 // The buffer that holds the input copy and the image: every byte usable and
-// kept as the buffer grows, nothing zero-filled behind the caller's back, and
-// on Linux a large block aligned, advised for huge pages and given back whole.
+// kept as the buffer grows, its memory kept through a move, a swap and a
+// growth, and a size beyond memory refused.
 #include "ByteBuffer.h"
 #include "Bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <fstream>
 #include <ostream>
-#include <sstream>
-#include <string>
+#include <utility>
 #include <vector>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -34,48 +26,11 @@ void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.name; }
 const SizeCase sizeCases[] = {
     {"OneByte", 1},
     {"Small", 4096 + 17},
-    {"JustBelowLarge", LargeBufferBlock - 1},
-    {"ExactlyLarge", LargeBufferBlock},
-    {"JustAboveLarge", LargeBufferBlock + 1},
+    {"JustBelowTwoMiB", 2 * MiB - 1},
+    {"ExactlyTwoMiB", 2 * MiB},
+    {"JustAboveTwoMiB", 2 * MiB + 1},
     {"LargeOddSize", 5 * MiB + 3},
 };
-
-#if defined(__linux__)
-bool isLarge(std::size_t size) { return size >= LargeBufferBlock; }
-
-// The VmFlags line of the mapping in /proc/self/smaps that holds `address`.
-std::string mappingFlags(const void* address)
-{
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    std::ifstream smaps("/proc/self/smaps");
-    std::string line;
-    bool inside = false;
-    while (std::getline(smaps, line)) {
-        std::uintptr_t from = 0;
-        std::uintptr_t to = 0;
-        char dash = 0;
-        std::istringstream range(line);
-        if (range >> std::hex >> from >> dash >> to && dash == '-') {
-            inside = from <= at && at < to;
-            continue;
-        }
-        if (inside && line.rfind("VmFlags:", 0) == 0)
-            return line;
-    }
-    return {};
-}
-
-// True when no page of [address, address + size) is mapped any more.
-bool unmapped(const void* address, std::size_t size)
-{
-    const auto pageSize = std::size_t(::sysconf(_SC_PAGESIZE));
-    auto* at = static_cast<std::uint8_t*>(const_cast<void*>(address));
-    for (std::size_t offset = 0; offset < size; offset += pageSize)
-        if (::msync(at + offset, pageSize, MS_ASYNC) == 0 || errno != ENOMEM)
-            return false;
-    return true;
-}
-#endif
 
 class ByteBufferSizes : public testing::TestWithParam<SizeCase> {};
 
@@ -94,7 +49,7 @@ TEST_P(ByteBufferSizes, GrowingKeepsTheBytes)
     const std::size_t size = GetParam().size;
     const Bytes expected = pattern(size, 11);
     ByteBuffer buffer(expected.begin(), expected.end());
-    buffer.resize(size + LargeBufferBlock + 5);
+    buffer.resize(size + 2 * MiB + 5);
     ASSERT_GE(buffer.size(), size);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin()));
     buffer.push_back(0x5A);
@@ -102,80 +57,56 @@ TEST_P(ByteBufferSizes, GrowingKeepsTheBytes)
     EXPECT_EQ(buffer.back(), 0x5A);
 }
 
-#if defined(__linux__)
-TEST_P(ByteBufferSizes, LargeBlocksAreAlignedAndAdvisedForHugePages)
-{
-    const std::size_t size = GetParam().size;
-    const ByteBuffer buffer(size);
-    const auto address = reinterpret_cast<std::uintptr_t>(buffer.data());
-    const std::string flags = mappingFlags(buffer.data());
-    ASSERT_FALSE(flags.empty()) << "no mapping holds the buffer";
-    if (isLarge(size)) {
-        EXPECT_EQ(address % LargeBufferBlock, 0u);
-        EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
-    } else {
-        EXPECT_EQ(flags.find(" hg"), std::string::npos) << "a small block went to huge pages";
-    }
-}
-
-#endif
-
 INSTANTIATE_TEST_SUITE_P(Table, ByteBufferSizes, testing::ValuesIn(sizeCases),
                          [](const testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
 
-#if defined(__linux__)
-TEST(ByteBuffer, LargeBlockIsGivenBackWhole)
-{
-    for (const SizeCase& c : sizeCases) {
-        if (!isLarge(c.size))
-            continue; // small blocks go back to the heap, which keeps its pages
-        const void* block = nullptr;
-        {
-            const ByteBuffer buffer(c.size);
-            block = buffer.data();
-        }
-        EXPECT_TRUE(unmapped(block, c.size)) << c.name;
+// Heap memory that counts its blocks, to see which memory a buffer uses.
+class CountingMemory : public BufferMemory {
+public:
+    void* Allocate(std::size_t size) override
+    {
+        ++live;
+        return HeapMemory().Allocate(size);
     }
-}
-#endif
-
-#if defined(__linux__)
-// The pages of [address, address + size) that are in memory.
-std::size_t residentPages(const void* address, std::size_t size)
-{
-    const auto pageSize = std::size_t(::sysconf(_SC_PAGESIZE));
-    std::vector<unsigned char> resident((size + pageSize - 1) / pageSize);
-    if (::mincore(const_cast<void*>(address), size, resident.data()) != 0)
-        return std::size_t(-1);
-    return std::size_t(std::count_if(resident.begin(), resident.end(),
-                                     [](unsigned char page) { return (page & 1) != 0; }));
-}
-
-// Growing and resizing write nothing: a zero fill would be a whole pass over a
-// large file's memory before the read overwrites it. A large block is a fresh
-// mapping, so a block no byte was written to has no page in memory.
-TEST(ByteBuffer, ResizeDoesNotZeroFill)
-{
-    for (const SizeCase& c : sizeCases) {
-        if (!isLarge(c.size))
-            continue; // a small block is on the heap, whose pages are in use anyway
-        ByteBuffer buffer;
-        buffer.resize(c.size);
-        EXPECT_EQ(residentPages(buffer.data(), c.size), 0u) << c.name << ": resize wrote to the block";
-        const std::uint8_t* block = buffer.data();
-        buffer.clear();
-        buffer.resize(c.size);
-        ASSERT_EQ(buffer.data(), block) << c.name;
-        EXPECT_EQ(residentPages(buffer.data(), c.size), 0u) << c.name << ": resize wrote to the block";
+    void Free(void* block, std::size_t size) noexcept override
+    {
+        if (block != nullptr)
+            --live;
+        HeapMemory().Free(block, size);
     }
+    int live = 0;
+};
+
+// A buffer keeps the memory it was made with when it grows, is moved, moved
+// to or swapped, and gives every block back to it.
+TEST(ByteBuffer, KeepsItsMemory)
+{
+    CountingMemory memory;
+    {
+        ByteBuffer buffer{BufferAllocator<std::uint8_t>(memory)};
+        buffer.resize(100);
+        buffer.resize(3 * MiB);
+        EXPECT_EQ(memory.live, 1);
+        ByteBuffer moved = std::move(buffer);
+        EXPECT_EQ(&moved.get_allocator().Memory(), &memory);
+        ByteBuffer assigned;
+        assigned = std::move(moved);
+        EXPECT_EQ(&assigned.get_allocator().Memory(), &memory);
+        ByteBuffer other;
+        other.swap(assigned);
+        EXPECT_EQ(&other.get_allocator().Memory(), &memory);
+        EXPECT_EQ(&assigned.get_allocator().Memory(), &HeapMemory());
+        EXPECT_EQ(memory.live, 1);
+    }
+    EXPECT_EQ(memory.live, 0) << "a block was not given back";
+    EXPECT_EQ(&ByteBuffer().get_allocator().Memory(), &HeapMemory());
 }
-#endif
 
 TEST(ByteBuffer, SizeBeyondMemoryThrowsBadAlloc)
 {
     BufferAllocator<std::uint8_t> allocator;
     EXPECT_THROW((void)allocator.allocate(std::size_t(-1)), std::bad_alloc);
-    EXPECT_THROW((void)allocator.allocate(std::size_t(-1) - LargeBufferBlock), std::bad_alloc);
+    EXPECT_THROW((void)allocator.allocate(std::size_t(-1) - 2 * MiB), std::bad_alloc);
 }
 
 } // namespace

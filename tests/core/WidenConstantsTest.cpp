@@ -2,6 +2,7 @@
 #include "ByteBuffer.h"
 #include "Bytes.h"
 #include "NumberTag.h"
+#include "ScanCandidates.h"
 #include "ScriptedAsk.h"
 #include "TPromptAnswer.h"
 #include "WidenConstants.h"
@@ -11,7 +12,6 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -41,11 +41,20 @@ void PrintTo(const ScanCase& c, std::ostream* out)
 
 ByteBuffer buffered(const Bytes& bytes) { return ByteBuffer(bytes.begin(), bytes.end()); }
 
-std::size_t offsetShown(const std::string& prompt)
+// Room for the image of any n-byte input: n + 4 per full Yes (at most n / 5
+// of them), plus 8 for a Yes on a tag among the last four bytes.
+std::size_t roomForEveryYes(std::size_t n) { return n + 4 * (n / 5) + 8; }
+
+// The candidates the scan hands to its decision, answered from `answers`.
+std::vector<Candidate> candidatesDecided(const Bytes& input, std::int32_t threshold,
+                                         const std::vector<TPromptAnswer>& answers)
 {
-    unsigned long long offset = 0;
-    EXPECT_EQ(std::sscanf(prompt.c_str(), "Replace 0x%llX :", &offset), 1) << prompt;
-    return std::size_t(offset);
+    std::vector<Candidate> seen;
+    ScanCandidates(input, threshold, [&](const Candidate& candidate) {
+        seen.push_back(candidate);
+        return seen.size() <= answers.size() ? answers[seen.size() - 1] : Cancel;
+    });
+    return seen;
 }
 
 const ScanCase scanCases[] = {
@@ -93,24 +102,14 @@ TEST_P(WidenConstantsCases, GivesImageAndPrompts)
     const ScanCase& c = GetParam();
     const Bytes input = hexBytes(c.input);
     ScriptedAsk ask(c.answers);
-    ByteBuffer image{0xEE, 0xEE}; // a stale image must be replaced, not appended to
-
-    const std::size_t count = WidenConstants(input, c.threshold, std::ref(ask), image);
-
+    const ByteBuffer image = WidenConstants(buffered(input), c.threshold, std::ref(ask));
     EXPECT_EQ(toHex(image), toHex(hexBytes(c.image)));
-    EXPECT_EQ(count, image.size());
     ask.expectAllUsed();
 
-    // The entry point that takes the input over gives the same image.
-    ScriptedAsk again(c.answers);
-    EXPECT_EQ(toHex(WidenConstants(buffered(input), c.threshold, std::ref(again))),
-              toHex(hexBytes(c.image)));
-    again.expectAllUsed();
-
-    // And so does it when the input's block has room for the image, which
-    // is then built in place.
+    // When the input's block has room for the image, it is built in place,
+    // and is the same.
     ByteBuffer roomy = buffered(input);
-    roomy.reserve(MaxImageLength(input.size()));
+    roomy.reserve(roomForEveryYes(input.size()));
     const std::uint8_t* storage = roomy.data();
     ScriptedAsk inPlace(c.answers);
     const ByteBuffer built = WidenConstants(std::move(roomy), c.threshold, std::ref(inPlace));
@@ -118,10 +117,14 @@ TEST_P(WidenConstantsCases, GivesImageAndPrompts)
     EXPECT_EQ(built.data(), storage) << "a second block was taken";
     inPlace.expectAllUsed();
 
+    // The scan hands each candidate's input offset and single to its decision.
+    const std::vector<Candidate> decided = candidatesDecided(input, c.threshold, c.answers);
+    ASSERT_EQ(decided.size(), c.promptOffsets.size());
     ASSERT_EQ(ask.prompts().size(), c.promptOffsets.size());
     for (std::size_t i = 0; i < c.promptOffsets.size(); ++i) {
-        EXPECT_EQ(offsetShown(ask.prompts()[i]), c.promptOffsets[i]) << "prompt " << i;
-        // The context always shows the input, never the image.
+        EXPECT_EQ(decided[i].offset, c.promptOffsets[i]) << "candidate " << i;
+        EXPECT_EQ(decided[i].single, SingleAfterTag(input, c.promptOffsets[i])) << "candidate " << i;
+        // The prompt shows that offset, and its context always the input, never the image.
         EXPECT_EQ(ask.prompts()[i], BuildPrompt(input, c.promptOffsets[i])) << "prompt " << i;
     }
 }
@@ -134,8 +137,8 @@ TEST(WidenConstants, OnlyTheTagByteRaisesAPrompt)
     for (int v = 0; v < 256; ++v) {
         const Bytes input{0x41, std::uint8_t(v), 0x00, 0x00, 0xC0, 0x3F};
         int asked = 0;
-        ByteBuffer image;
-        WidenConstants(input, 0, [&](const std::string&) { ++asked; return Yes; }, image);
+        const ByteBuffer image =
+            WidenConstants(buffered(input), 0, [&](const std::string&) { ++asked; return Yes; });
         EXPECT_EQ(asked, v == NumberTag ? 1 : 0) << "byte " << v;
         EXPECT_EQ(image.size(), v == NumberTag ? 10u : 6u) << "byte " << v;
     }
@@ -145,13 +148,13 @@ TEST(WidenConstants, PassesDecimalSeparatorToPrompt)
 {
     const Bytes input = hexBytes("41 03 00 00 C0 3F 42");
     std::string prompt;
-    ByteBuffer image;
-    WidenConstants(input, 0, [&](const std::string& p) { prompt = p; return No; }, image, ",");
+    (void)WidenConstants(buffered(input), 0, [&](const std::string& p) { prompt = p; return No; }, ",");
     EXPECT_EQ(prompt.substr(0, 33), "Replace 0x00000001 : 1,50000000 \r");
 }
 
 // Every input of up to 11 bytes over {03, 41}, all answers Yes: the image is
-// allocated once at its exact length, within the bound, for both entry points.
+// allocated once at its exact length, within the room a Yes on every
+// candidate can take, and built in the input's own block when that has room.
 TEST(WidenConstants, ImageIsAllocatedOnceAtItsExactLength)
 {
     const auto yes = [](const std::string&) { return Yes; };
@@ -160,18 +163,12 @@ TEST(WidenConstants, ImageIsAllocatedOnceAtItsExactLength)
             Bytes input;
             for (std::size_t i = 0; i < n; ++i)
                 input.push_back((pattern >> i) & 1 ? NumberTag : 0x41);
-            ByteBuffer image;
-            WidenConstants(input, -1, yes, image);
-            ASSERT_LE(image.size(), MaxImageLength(n)) << "input " << toHex(input);
+            const ByteBuffer image = WidenConstants(buffered(input), -1, yes);
+            ASSERT_LE(image.size(), roomForEveryYes(n)) << "input " << toHex(input);
             EXPECT_EQ(image.capacity(), image.size()) << "input " << toHex(input);
 
-            const ByteBuffer taken = WidenConstants(buffered(input), -1, yes);
-            EXPECT_EQ(toHex(taken), toHex(image)) << "input " << toHex(input);
-            EXPECT_EQ(taken.capacity(), taken.size()) << "input " << toHex(input);
-
-            // Built in the input's own block when that has room.
             ByteBuffer roomy = buffered(input);
-            roomy.reserve(MaxImageLength(n));
+            roomy.reserve(roomForEveryYes(n));
             EXPECT_EQ(toHex(WidenConstants(std::move(roomy), -1, yes)), toHex(image))
                 << "input " << toHex(input);
         }
@@ -189,26 +186,34 @@ TEST(WidenConstants, TakenInputIsTheImageWhenNothingIsWidened)
     EXPECT_EQ(toHex(image), "41 03 00 00 C0 3F 42 03 00 00 80 3F");
 }
 
+// Memory whose blocks hold more than asked, as huge pages do.
+class SpareRoomMemory : public BufferMemory {
+public:
+    void* Allocate(std::size_t size) override { return HeapMemory().Allocate(size); }
+    void Free(void* block, std::size_t size) noexcept override { HeapMemory().Free(block, size); }
+    std::size_t Room(std::size_t size) const noexcept override { return size + 4096; }
+};
+
 // A file as Open reads it: a block of whole huge pages on Linux, whose spare
 // end takes the few bytes that Yes answers add. Tags at both ends, in the
 // middle and a tail tag; every other tag answered Yes, the tail tag too.
 TEST(WidenConstants, LargeInputIsConvertedInItsOwnBlockWhenThatHasRoom)
 {
     const std::size_t n = (std::size_t{3} << 20) + 3;
-    ByteBuffer input;
-    input.reserve(BufferRoom(n));
+    SpareRoomMemory spareRoom;
+    ByteBuffer input{BufferAllocator<std::uint8_t>(spareRoom)};
+    input.reserve(BufferRoom(input, n));
     input.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         input[i] = std::uint8_t(0x41 + i % 7);
     for (std::size_t tag : {std::size_t{0}, std::size_t{9}, n / 2, n / 2 + 5, n - 1})
         input[tag] = NumberTag;
     const Bytes copy(input.begin(), input.end());
-    const bool room = input.capacity() >= n + 16; // on Linux
+    const bool room = input.capacity() >= n + 16;
 
     int asked = 0;
     const auto everyOther = [&](const std::string&) { return asked++ % 2 == 0 ? Yes : No; };
-    ByteBuffer expected;
-    WidenConstants(copy, -1, everyOther, expected);
+    const ByteBuffer expected = WidenConstants(buffered(copy), -1, everyOther);
     asked = 0;
     const std::uint8_t* storage = input.data();
     const ByteBuffer image = WidenConstants(std::move(input), -1, everyOther);
@@ -220,13 +225,35 @@ TEST(WidenConstants, LargeInputIsConvertedInItsOwnBlockWhenThatHasRoom)
     }
 }
 
-TEST(WidenConstants, MaxImageLengthCoversTheWorstCases)
+// An input with no room for the image: the image is a new block, from the
+// memory the input came from (huge pages for a file read whole), and the
+// input's block goes back to it.
+TEST(WidenConstants, ImageWithoutRoomTakesTheInputsMemory)
 {
-    EXPECT_EQ(MaxImageLength(0), 8u);
-    EXPECT_GE(MaxImageLength(1), 9u);          // "03" answered Yes
-    EXPECT_GE(MaxImageLength(5), 9u);          // one full Yes
-    EXPECT_GE(MaxImageLength(6), 17u);         // "03 x x x x 03" both Yes
-    EXPECT_EQ(MaxImageLength(SIZE_MAX), SIZE_MAX); // saturates instead of wrapping
+    SpareRoomMemory memory;
+    ByteBuffer input{BufferAllocator<std::uint8_t>(memory)};
+    const Bytes bytes = hexBytes("41 03 00 00 80 3F 42");
+    input.assign(bytes.begin(), bytes.end()); // capacity 7: no room for 4 more
+    const ByteBuffer image = WidenConstants(std::move(input), -1, [](const std::string&) { return Yes; });
+    EXPECT_EQ(toHex(image), toHex(hexBytes("41 03 00 00 00 00 00 00 F0 3F 42")));
+    EXPECT_EQ(&image.get_allocator().Memory(), &memory);
+}
+
+// The inputs that grow the most for their length stay within the room bound
+// used above: a lone tag, one full Yes, a full Yes and a tail tag.
+TEST(WidenConstants, WorstCasesFitTheRoomForEveryYes)
+{
+    const auto yes = [](const std::string&) { return Yes; };
+    const struct {
+        const char* input;
+        std::size_t size;
+    } worst[] = {{"", 0}, {"03", 9}, {"03 00 00 80 3F", 9}, {"03 00 00 80 3F 03", 18}};
+    for (const auto& w : worst) {
+        const Bytes input = hexBytes(w.input);
+        const std::size_t size = WidenConstants(buffered(input), -1, yes).size();
+        EXPECT_EQ(size, w.size) << w.input;
+        EXPECT_LE(size, roomForEveryYes(input.size())) << w.input;
+    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The modal message boxes, the error box, and errors that leave an event
-// handler.
+// The modal message boxes, the error box, errors that leave an event
+// handler, and the box of a prompt series.
 #include "ApplicationTitle.h"
 #include "EventDispatch.h"
 #include "Exception.h"
@@ -10,12 +10,14 @@
 #include "QtPrinters.h"
 #include "TApplication.h"
 #include "TForm.h"
+#include "TPromptSeries.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QEventLoop>
+#include <QPointer>
 #include <QPushButton>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -367,6 +369,100 @@ TEST(DispatchEvent, ReturnsToTheLoopAfterShowingTheError)
     ASSERT_EQ(script.boxes().size(), 1u);
     EXPECT_EQ(script.boxes().front().text, QStringLiteral("from a timer."));
     EXPECT_TRUE(nextFired);
+}
+
+// ----------------------------------------------------- the prompt series
+
+const MessageBoxStyle SeriesStyle{MessageButtons::YesNoCancel, MessageIcon::None, true,
+                                  "Replace 0x00000000 : -340282346638528859811704183484516925440.00000000"};
+
+// Every question of a series is asked in one box, shown from the first to the
+// last with its text changing and its place kept; the box is gone as soon as
+// the series ends, before the program waits for events again.
+TEST(PromptSeries, OneBoxFromTheFirstQuestionToTheLastClosedWhenItEnds)
+{
+    const std::vector<std::string> texts{"Replace 0x00000001 : 1.50000000", "Replace 0x00000009 : -2.00000000",
+                                         "Replace 0x00000011 : 0.00000000"};
+    ModalScript script;
+    script.press(QMessageBox::Yes).pressKey(Qt::Key_N).pressKey(Qt::Key_Escape);
+    std::vector<MessageResult> results;
+    std::vector<const QWidget*> shownAfterAnswer; // the modal window after each answer
+    bool boxGoneAtTheEnd = false;
+    const QWidget* modalAtTheEnd = nullptr;
+    script.run([&] {
+        QPointer<QWidget> box;
+        {
+            TPromptSeries series("Replace?", SeriesStyle);
+            for (const std::string& text : texts) {
+                results.push_back(series.Ask(text));
+                QWidget* modal = QApplication::activeModalWidget();
+                shownAfterAnswer.push_back(modal != nullptr && modal->isVisible() ? modal : nullptr);
+                if (box == nullptr)
+                    box = modal;
+            }
+        }
+        boxGoneAtTheEnd = box == nullptr;
+        modalAtTheEnd = QApplication::activeModalWidget();
+    });
+    EXPECT_EQ(results, (std::vector<MessageResult>{MessageResult::Yes, MessageResult::No, MessageResult::Cancel}));
+    ASSERT_EQ(shownAfterAnswer.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_NE(shownAfterAnswer[i], nullptr) << "no box shown after answer " << i;
+        EXPECT_EQ(shownAfterAnswer[i], shownAfterAnswer[0]) << "another box after answer " << i;
+    }
+    ASSERT_EQ(script.boxes().size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(script.boxes()[i].text, QString::fromStdString(texts[i]));
+        EXPECT_EQ(script.boxes()[i].frame, script.boxes()[0].frame) << "question " << i;
+        EXPECT_EQ(script.boxes()[i].defaultButton, QStringLiteral("Yes")) << "question " << i;
+    }
+    EXPECT_TRUE(boxGoneAtTheEnd) << "the box outlives its series";
+    EXPECT_EQ(modalAtTheEnd, nullptr) << "a modal window is left after the series";
+}
+
+// An error box shown while a series is open opens alone, the series' box
+// closed first; the series' next question opens its box again.
+TEST(PromptSeries, AnErrorBoxDuringTheSeriesOpensAlone)
+{
+    ModalScript script;
+    script.press(QMessageBox::No).press(QMessageBox::Ok).press(QMessageBox::Yes);
+    std::vector<MessageResult> results;
+    script.run([&] {
+        TPromptSeries series("Replace?", SeriesStyle);
+        results.push_back(series.Ask("before the error"));
+        Application->ShowException(Exception("Invalid floating point operation"));
+        results.push_back(series.Ask("after the error"));
+    });
+    EXPECT_EQ(results, (std::vector<MessageResult>{MessageResult::No, MessageResult::Yes}));
+    ASSERT_EQ(script.boxes().size(), 3u);
+    EXPECT_EQ(script.boxes()[1].text, QStringLiteral("Invalid floating point operation."));
+    EXPECT_EQ(script.boxes()[1].othersShown, QStringList()) << "the error box opened over the question";
+    EXPECT_EQ(script.boxes()[2].title, QStringLiteral("Replace?"));
+    EXPECT_EQ(script.boxes()[2].text, QStringLiteral("after the error"));
+}
+
+// An error that ends a series inside a command, as one can end an Open's
+// scan: its box opens alone, the series' box closed as the error left it.
+TEST(PromptSeries, AnErrorThatEndsTheSeriesOpensItsBoxAlone)
+{
+    ThrowingForm form([] {
+        TPromptSeries series("Replace?", SeriesStyle);
+        (void)series.Ask("Replace 0x00000001 : NAN");
+        throw Exception("Invalid floating point operation");
+    });
+    QWidget* window = QtWidgetOf(form);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("Button1"));
+    ASSERT_NE(button, nullptr);
+
+    ModalScript script;
+    script.press(QMessageBox::Yes).press(QMessageBox::Ok);
+    script.run([&] { QTest::mouseClick(button, Qt::LeftButton); });
+    ASSERT_EQ(script.boxes().size(), 2u);
+    EXPECT_EQ(script.boxes()[0].title, QStringLiteral("Replace?"));
+    EXPECT_EQ(script.boxes()[1].text, QStringLiteral("Invalid floating point operation."));
+    EXPECT_EQ(script.boxes()[1].othersShown, QStringList()) << "the error box opened over the question";
 }
 
 } // namespace

@@ -122,6 +122,9 @@ SeenBox describe(QWidget* box)
     }
     if (const QWidget* owner = box->parentWidget())
         seen.ownerFrame = owner->window()->frameGeometry();
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window != box && window->isModal() && window->isVisible())
+            seen.othersShown << window->windowTitle();
     return seen;
 }
 

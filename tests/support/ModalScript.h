@@ -31,6 +31,7 @@ struct SeenBox {
     QRect frame;             // the box with its frame, on the screen
     QRect available;         // the screen's available area
     QRect ownerFrame;        // the window it opened over, with its frame
+    QStringList othersShown; // titles of the other modal windows shown with it
 };
 
 // What a file dialog showed when the script met it.

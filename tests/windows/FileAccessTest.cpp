@@ -1,9 +1,9 @@
 // Whole-file reading and saving on Windows beyond the fault table: bytes that
 // survive a round trip, the no-sharing read, a file larger than memory, and
 // a pipe written in place.
+#include "ChangingRead.h"
 #include "FileOutcome.h"
 #include "HeldHandle.h"
-#include "common/ReadWholeFileHook.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // The outcome of the platform's file calls as the tests compare them: the
 // bytes read, or the message of the Exception thrown.
 #include "ByteBuffer.h"
-#include "Exception.h"
+#include "Error.h"
 #include "ReadWholeFile.h"
 #include "SaveToFile.h"
 #include "TestFolder.h"
@@ -21,7 +21,7 @@ struct ReadOutcome {
     try {
         const ByteBuffer bytes = ReadWholeFile(path);
         return {Bytes(bytes.begin(), bytes.end()), {}};
-    } catch (const Exception& error) {
+    } catch (const Error& error) {
         return {std::nullopt, error.Message()};
     }
 }
@@ -31,7 +31,7 @@ struct ReadOutcome {
 {
     try {
         SaveBytesToFile(path, bytes);
-    } catch (const Exception& error) {
+    } catch (const Error& error) {
         return error.Message().empty() ? "(empty message)" : error.Message();
     }
     return {};

@@ -1,11 +1,14 @@
 // Message boxes on Win32: the prompt's buttons, default and answers, its text
 // in a fixed-pitch font that the box fits, the error box, that a box blocks
-// the main window, and that the activation stays with a series of prompts.
+// the main window, and the box of a prompt series: one for all its
+// questions, keeping the activation, closed when the series ends.
 #include "Exception.h"
 #include "FormFonts.h"
 #include "MessageBox.h"
 #include "ModalDriver.h"
+#include "QuestionDialog.h"
 #include "TApplication.h"
+#include "TPromptSeries.h"
 #include "Unit1.h"
 #include "Win32Form.h"
 #include "Win32Text.h"
@@ -190,28 +193,32 @@ std::string describe(const RECT& r)
            + std::to_string(r.left) + "," + std::to_string(r.top);
 }
 
-// Prompts of values of every length, with the widest prompt as their sizing
-// text: one size and one place, centred on the main window, inside the work area.
+// Prompts of values of every length in one series, with the widest prompt
+// as their sizing text: one size and one place, centred on the main window,
+// inside the work area.
 TEST(MessageBoxes, PromptsOfOneSeriesKeepOneSizeAndPlace)
 {
     const std::string dump = PromptText.substr(PromptText.find("\r\n\r\n"));
     const std::string widest = "Replace 0x00000000 : -" + std::string(39, '9') + ".00000000 " + dump;
     const MessageBoxStyle style{MessageButtons::YesNoCancel, MessageIcon::None, true, widest};
+    const std::vector<std::string> values{"1.50000000", "-2.50000000", "0.00000000", "123456789.25000000",
+                                          "-" + std::string(39, '9') + ".00000000"};
     std::vector<RECT> seen;
     std::vector<bool> textFits;
     RECT work{};
-    for (const std::string& value : std::vector<std::string>{"1.50000000", "-2.50000000", "0.00000000", "123456789.25000000",
-                                    "-" + std::string(39, '9') + ".00000000"}) {
-        ModalDriver driver;
+    ModalDriver driver;
+    for (std::size_t i = 0; i < values.size(); ++i)
         driver.Then([&](HWND box) {
             seen.push_back(windowRect(box));
             textFits.push_back(textFitsIn(GetDlgItem(box, 0xFFFF)));
             work = workAreaOf(box);
             PressButton(box, IDNO);
         });
-        const std::string text = "Replace 0x000001F4 : " + value + " " + dump;
-        driver.Run([&] { (void)Application->MessageBox(text, "Replace?", style); });
-    }
+    driver.Run([&] {
+        TPromptSeries series("Replace?", style);
+        for (const std::string& value : values)
+            (void)series.Ask("Replace 0x000001F4 : " + value + " " + dump);
+    });
     ASSERT_EQ(seen.size(), 5u);
     const RECT main = windowRect(Win32WindowOf(*Form1));
     for (std::size_t i = 0; i < seen.size(); ++i) {
@@ -253,9 +260,12 @@ TEST(MessageBoxes, TheMainWindowIsNotActivatedBetweenTwoPrompts)
     std::vector<MessageResult> results;
     activations = &activated;
     HHOOK hook = SetWindowsHookExW(WH_CBT, noteActivation, nullptr, GetCurrentThreadId());
+    HWND foregroundAfterLast = nullptr;
     driver.Run([&] {
+        TPromptSeries series("Replace?", PromptStyle);
         for (int i = 0; i < 3; ++i)
-            results.push_back(Application->MessageBox(PromptText, "Replace?", PromptStyle));
+            results.push_back(series.Ask(PromptText));
+        foregroundAfterLast = GetForegroundWindow(); // the series still open
     });
     UnhookWindowsHookEx(hook);
     activations = nullptr;
@@ -264,13 +274,52 @@ TEST(MessageBoxes, TheMainWindowIsNotActivatedBetweenTwoPrompts)
     HWND mainWindow = Win32WindowOf(*Form1);
     for (std::size_t i = seenAt[0]; i < seenAt[2]; ++i)
         EXPECT_NE(activated[i], mainWindow) << "activation " << i << " between the first and the last prompt";
-    EXPECT_EQ(GetForegroundWindow(), boxes.back()) << "the last prompt is not the active window";
+    EXPECT_EQ(foregroundAfterLast, boxes.back()) << "the last prompt is not the active window";
 }
 
-// An error that ends a series of prompts opens its box alone: the prompt
-// kept open between questions has closed, and the main window is blocked
-// by the error box only.
-TEST(MessageBoxes, AnErrorBoxAfterAPromptOpensAlone)
+// Every question of a series in one dialog, numbered from 1, the main window
+// disabled from the first question to the last; when the series ends the
+// dialog is gone and the main window enabled, before any message is taken.
+TEST(MessageBoxes, TheSeriesDialogClosesWhenTheSeriesEnds)
+{
+    std::vector<HWND> boxes;
+    std::vector<INT_PTR> numbers;
+    std::vector<bool> disabledAfterAnswer;
+    ModalDriver driver;
+    for (int i = 0; i < 3; ++i)
+        driver.Then([&](HWND box) {
+            boxes.push_back(box);
+            numbers.push_back(reinterpret_cast<INT_PTR>(GetPropW(box, QuestionNumberProperty)));
+            PressKey(box, 'N');
+        });
+    HWND mainWindow = Win32WindowOf(*Form1);
+    bool dialogLeft = true;
+    bool mainEnabled = false;
+    driver.Run([&] {
+        {
+            TPromptSeries series("Replace?", PromptStyle);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(series.Ask(PromptText), MessageResult::No) << "question " << i;
+                disabledAfterAnswer.push_back(!IsWindowEnabled(mainWindow));
+            }
+        }
+        dialogLeft = !boxes.empty() && IsWindow(boxes.front());
+        mainEnabled = IsWindowEnabled(mainWindow) != FALSE;
+    });
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[1], boxes[0]);
+    EXPECT_EQ(boxes[2], boxes[0]);
+    EXPECT_EQ(numbers, (std::vector<INT_PTR>{1, 2, 3}));
+    EXPECT_EQ(disabledAfterAnswer, std::vector<bool>(3, true)) << "the main window was enabled between questions";
+    EXPECT_FALSE(dialogLeft) << "the dialog outlives its series";
+    EXPECT_TRUE(mainEnabled) << "the main window stays disabled after the series";
+}
+
+// An error box shown while a series is open (as when an error ends it)
+// opens alone: the prompt kept open between questions has closed, and the
+// main window is blocked by the error box only; a later question of the
+// series opens the prompt again.
+TEST(MessageBoxes, AnErrorBoxDuringASeriesOpensAlone)
 {
     bool promptShown = true;
     std::wstring title;
@@ -282,12 +331,17 @@ TEST(MessageBoxes, AnErrorBoxAfterAPromptOpensAlone)
         title = TextOf(box);
         PressKey(box, VK_RETURN);
     });
+    driver.Then([](HWND box) { PressButton(box, IDYES); });
+    MessageResult after = MessageResult::Ok;
     driver.Run([&] {
-        (void)Application->MessageBox(PromptText, "Replace?", PromptStyle);
+        TPromptSeries series("Replace?", PromptStyle);
+        (void)series.Ask(PromptText);
         Application->ShowException(Exception("Invalid floating point operation"));
+        after = series.Ask(PromptText);
     });
     EXPECT_FALSE(promptShown) << "the prompt is still shown under the error box";
     EXPECT_EQ(Utf8FromUtf16(title), Application->Title());
+    EXPECT_EQ(after, MessageResult::Yes);
 }
 
 // An error box whose message is one word far wider than the screen (an

@@ -1,7 +1,7 @@
 // Saving many files at once on Windows: nothing changes before the commit,
 // a file that cannot take its new bytes is named, and each target ends with
 // whole bytes, its old ones or its new ones.
-#include "Exception.h"
+#include "Error.h"
 #include "FileOutcome.h"
 #include "HeldHandle.h"
 #include "SaveBatch.h"
@@ -19,10 +19,20 @@ std::string messageOf(Call call)
 {
     try {
         call();
-    } catch (const Exception& error) {
+    } catch (const Error& error) {
         return error.Message();
     }
     return {};
+}
+
+// The messages of the files that CommitEach could not put in place, one a line.
+std::string commit(SaveBatch& batch)
+{
+    std::string messages;
+    batch.CommitEach([&](std::size_t, const Error& error) {
+        messages += (messages.empty() ? "" : "\n") + error.Message();
+    });
+    return messages;
 }
 
 Bytes oldBytes(int i) { return pattern(100 + std::size_t(i), 1000 + std::uint32_t(i)); }
@@ -46,7 +56,7 @@ TEST(SaveBatch, CommitReplacesEveryFileAndLeavesNothingBehind)
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(folder.Read(name(i)) == oldBytes(i)) << "changed before the commit";
         EXPECT_FALSE(folder.Read(L"fresh.lub")) << "a new name appeared before the commit";
-        EXPECT_EQ(messageOf([&] { batch.Commit(); }), "");
+        EXPECT_EQ(commit(batch), "");
     }
     EXPECT_EQ(folder.Contents(), expected) << Describe(folder.Contents());
 }
@@ -66,8 +76,8 @@ TEST(SaveBatch, DroppedBeforeCommitLeavesTheOldFiles)
 }
 
 // The second target is held open by another program that does not share
-// its deletion: it keeps its old bytes and is named; the first is new, the
-// third old, and no temporary file stays.
+// its deletion: it keeps its old bytes and is named; the first and the third
+// are new, and no temporary file stays.
 TEST(SaveBatch, TargetHeldOpenIsNamedAndTheOthersAreWhole)
 {
     TestFolder folder;
@@ -81,11 +91,11 @@ TEST(SaveBatch, TargetHeldOpenIsNamedAndTheOthersAreWhole)
     const auto held = OpenAsAnotherProgram(folder.WidePath(name(1)), GENERIC_READ, FILE_SHARE_READ);
     ASSERT_TRUE(held);
 
-    EXPECT_EQ(messageOf([&] { batch.Commit(); }), "Cannot create file " + paths[1]);
+    EXPECT_EQ(commit(batch), "Cannot create file " + paths[1]);
     held->Close();
     const TestFolder::Snapshot expected {{name(0), {false, newBytes(0)}},
                                          {name(1), {false, oldBytes(1)}},
-                                         {name(2), {false, oldBytes(2)}}};
+                                         {name(2), {false, newBytes(2)}}};
     EXPECT_EQ(folder.Contents(), expected) << Describe(folder.Contents());
 }
 

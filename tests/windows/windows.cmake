@@ -1,9 +1,11 @@
 # The tests of the Windows build, run under Wine (see cmake/mingw-w64-x86_64.cmake
 # and scripts/test-windows.sh). The core tests come from tests/CMakeLists.txt
-# as they are; here are the platform tests that need no window toolkit.
+# as they are; here are the tests of the Win32 file access (files/win32), which
+# need no window toolkit.
 
 tarnwick_add_gtest(windows_file_tests platform
     SOURCES
+        support/ChangingRead.cpp support/ChangingRead.h
         windows/FileAccessTest.cpp
         windows/FileFaultTableTest.cpp
         windows/FileOutcome.h
@@ -11,7 +13,7 @@ tarnwick_add_gtest(windows_file_tests platform
         windows/SaveBatchTest.cpp
         windows/TestFolder.cpp windows/TestFolder.h
         windows/WidePathTest.cpp
-    LIBS tarnwick_platform_base GTest::gtest_main)
+    LIBS tarnwick_files GTest::gtest_main)
 
 # Rows that need conditions of their own, one CTest entry per condition.
 # Each fails unless at least one row ran and passed (a filter that matches
@@ -22,7 +24,7 @@ add_executable(windows_file_condition_tests
     windows/FileOutcome.h
     windows/TestFolder.cpp windows/TestFolder.h)
 target_link_libraries(windows_file_condition_tests PRIVATE
-    tarnwick_platform_base GTest::gtest_main tarnwick_warnings)
+    tarnwick_files GTest::gtest_main tarnwick_warnings)
 target_include_directories(windows_file_condition_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 
 function(tarnwick_add_condition_test name wrapper state filter)
@@ -44,7 +46,7 @@ tarnwick_add_condition_test(platform.WindowsFileFaults.ThroughUnixLink run-with-
 # Everything the Windows test run needs, for building it before Tarnwick.exe
 # links.
 add_custom_target(windows_tests DEPENDS
-    core_tests core_exhaustive_tests platform_base_tests windows_file_tests chunk_tests cli_unit_tests
+    core_tests core_exhaustive_tests files_base_tests platform_base_tests windows_file_tests chunk_tests cli_unit_tests
     windows_file_condition_tests)
 
 # The window backend and the real program under Wine.

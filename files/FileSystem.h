@@ -1,0 +1,97 @@
+#pragma once
+
+// The file operations that saving and reading are made of. The sequences
+// themselves (SaveToFile.cpp, SaveBatch.cpp, ReadWholeFile.cpp) are written
+// once over this; posix/ and win32/ implement it. Paths are UTF-8 as the user
+// gave them. A call that fails leaves the system's reason where SystemReason
+// (SystemReason.h) finds it.
+
+#include "ReadAll.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace file_system {
+
+// The most one call writes: within what every system takes in one call
+// (Win32 counts are 32-bit).
+inline constexpr std::size_t MaxWrite = std::size_t{1} << 30;
+
+// An open file that takes bytes.
+class Output {
+public:
+    virtual ~Output() = default;
+    // Writes from the start of `bytes` (never more than MaxWrite): the count
+    // written, 0 or less on failure.
+    [[nodiscard]] virtual std::ptrdiff_t Write(std::span<const std::uint8_t> bytes) = 0;
+    // Closes the file; false when closing reports an error. Closing twice is harmless.
+    [[nodiscard]] virtual bool Close() = 0;
+};
+
+// A new file in the target's folder, under a short name of its own, that
+// takes the target's place once whole. Destroyed before that, it is removed.
+class Temporary : public Output {
+public:
+    // Every byte written is on disk; a closed file is opened again for it.
+    [[nodiscard]] virtual bool Flush() = 0;
+    // Which file system holds it: files with the same value are flushed by one
+    // call where the system has one.
+    [[nodiscard]] virtual std::uint64_t Volume() const = 0;
+
+    enum class Replaced {
+        Done,
+        Refused, // the target cannot give up its name (held open, access denied)
+        Failed,  // the step itself failed
+    };
+    // Closes the file and puts it in the target's place in one step. With
+    // `flushFolder`, the folder's new entry is on disk too; without, that is
+    // left to FlushFolders, which does it once for many files.
+    [[nodiscard]] virtual Replaced Replace(bool flushFolder) = 0;
+};
+
+// What a save finds at its path.
+class Target {
+public:
+    enum class Kind {
+        Replace, // a regular file or a new name (behind links, where they point)
+        InPlace, // a device or a pipe: written as it is
+        Refused, // a folder, a file the user may not write, a name no file can have
+    };
+    virtual ~Target() = default;
+    [[nodiscard]] virtual Kind What() const = 0;
+    // Opens an InPlace target; null when it cannot be opened.
+    [[nodiscard]] virtual std::unique_ptr<Output> OpenInPlace() const = 0;
+    // Creates the temporary file of a Replace target, with what the replaced
+    // file keeps; null when it cannot be created.
+    [[nodiscard]] virtual std::unique_ptr<Temporary> CreateTemporary() const = 0;
+};
+
+[[nodiscard]] std::unique_ptr<Target> FindTarget(const std::string& path);
+
+// Puts every byte written to `files` on disk with as few calls as the system
+// allows. Returns the index of a file that could not be flushed, or nothing.
+[[nodiscard]] std::optional<std::size_t> FlushAll(std::span<Temporary* const> files);
+
+// Puts on disk the folder entries that Replace(false) made for `files`: each
+// folder once, where the system needs it.
+void FlushFolders(std::span<Temporary* const> files);
+
+// A regular file open for reading, with the size it had when opened.
+class Input : public ByteSource {
+public:
+    [[nodiscard]] virtual std::uint64_t Size() const = 0;
+};
+
+// The regular file at `path`, open for reading; null for anything else
+// (missing, a folder, a device or pipe, no permission, held open for writing
+// where the system tells). Never blocks on a pipe.
+[[nodiscard]] std::unique_ptr<Input> OpenRegularFile(const std::string& path);
+
+// What ReadWholeFile opens its file with: OpenRegularFile (OpenForReading.cpp).
+[[nodiscard]] std::unique_ptr<Input> OpenForReading(const std::string& path);
+
+} // namespace file_system

@@ -1,0 +1,31 @@
+// The whole-file read, written once over the file system of the platform.
+#include "ReadWholeFile.h"
+
+#include "FileMessages.h"
+#include "FileSystem.h"
+#include "HugePageMemory.h"
+#include "ReadAll.h"
+
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+ByteBuffer ReadWholeFile(const std::string& path)
+{
+    const std::unique_ptr<file_system::Input> file = file_system::OpenForReading(path);
+    if (!file)
+        throw CannotOpenFile(path);
+    const std::uint64_t size = file->Size();
+
+    // On huge pages: a converted image made from it is allocated there too.
+    ByteBuffer bytes = HugePageBuffer();
+    try {
+        if (!ReadAll(*file, size, bytes))
+            throw CannotOpenFile(path);
+    } catch (const std::bad_alloc&) {
+        throw FileTooLarge(path, size);
+    } catch (const std::length_error&) {
+        throw FileTooLarge(path, size);
+    }
+    return bytes;
+}

@@ -1,0 +1,531 @@
+// The file operations of saving and reading on POSIX systems.
+#include "FileSystem.h"
+
+#include "NonBlocking.h"
+#include "TemporaryName.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <set>
+#include <pthread.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace file_system {
+namespace {
+
+// Keeps SIGPIPE from ending the program while a FIFO is written: its reader
+// may go away mid-write, which must come back as EPIPE. A SIGPIPE that the
+// writes raise is taken back before the thread's signal mask is restored.
+class NoBrokenPipeSignal {
+public:
+    NoBrokenPipeSignal()
+    {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        alreadyPending_ = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        blocked_ = ::pthread_sigmask(SIG_BLOCK, &pipe_, &old_) == 0;
+    }
+    NoBrokenPipeSignal(const NoBrokenPipeSignal&) = delete;
+    NoBrokenPipeSignal& operator=(const NoBrokenPipeSignal&) = delete;
+    ~NoBrokenPipeSignal()
+    {
+        if (!blocked_)
+            return;
+        sigset_t pending;
+        sigemptyset(&pending);
+        if (!alreadyPending_ && ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now {};
+            while (::sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+
+private:
+    sigset_t pipe_ {};
+    sigset_t old_ {};
+    bool alreadyPending_ = false;
+    bool blocked_ = false;
+};
+
+std::ptrdiff_t writeSome(int fd, std::span<const std::uint8_t> bytes)
+{
+    for (;;) {
+        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+        if (wrote >= 0 || errno != EINTR)
+            return wrote;
+    }
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A device or FIFO, opened without blocking; SIGPIPE is held off while it is open.
+class InPlaceFile : public Output {
+public:
+    explicit InPlaceFile(const std::string& path)
+        : fd_(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY))
+    {
+        // Writes block again once open: a FIFO with a reader is drained by it.
+        if (fd_ >= 0 && !ClearNonBlocking(fd_)) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    InPlaceFile(const InPlaceFile&) = delete;
+    InPlaceFile& operator=(const InPlaceFile&) = delete;
+    ~InPlaceFile() override { (void)Close(); }
+
+    [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
+    std::ptrdiff_t Write(std::span<const std::uint8_t> bytes) override { return writeSome(fd_, bytes); }
+    bool Close() override
+    {
+        if (fd_ < 0)
+            return true;
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        return closed;
+    }
+
+private:
+    NoBrokenPipeSignal noSignal_; // before the descriptor, so that it outlives it
+    int fd_;
+};
+
+// Makes the rename itself durable: syncs the folder that holds the target.
+void syncFolderOf(const std::string& target)
+{
+    const std::string folder = folderOf(target);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd); // best effort: the data itself is already on disk
+        ::close(fd);
+    }
+}
+
+// Holds off SIGINT, SIGTERM, SIGHUP and SIGQUIT for the few calls of its
+// life (when `hold`); one that comes meanwhile is delivered after.
+class HeldStopSignals {
+public:
+    explicit HeldStopSignals(bool hold)
+    {
+        if (!hold)
+            return;
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            sigaddset(&stops, signal);
+        held_ = ::pthread_sigmask(SIG_BLOCK, &stops, &old_) == 0;
+    }
+    HeldStopSignals(const HeldStopSignals&) = delete;
+    HeldStopSignals& operator=(const HeldStopSignals&) = delete;
+    ~HeldStopSignals()
+    {
+        if (held_)
+            ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+
+private:
+    sigset_t old_ {};
+    bool held_ = false;
+};
+
+// How a file created unnamed (O_TMPFILE) is given a name in its folder.
+enum class LinkBy {
+    Nothing,   // the file system or the process cannot: temporary files are named
+    EmptyPath, // linkat(fd, "", AT_EMPTY_PATH): needs CAP_DAC_READ_SEARCH before Linux 6.10
+    ProcFd,    // linkat("/proc/self/fd/N", AT_SYMLINK_FOLLOW)
+};
+
+// Gives the unnamed file `fd` the name `path`; false when that fails.
+bool linkUnnamed(int fd, LinkBy by, const std::string& path)
+{
+#ifdef O_TMPFILE
+    if (by == LinkBy::EmptyPath)
+        return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+    if (by == LinkBy::ProcFd) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+#else
+    (void)fd;
+    (void)by;
+    (void)path;
+#endif
+    return false;
+}
+
+// An unnamed file in `folder` with `mode`, or -1.
+int createUnnamed(const std::string& folder, mode_t mode)
+{
+#ifdef O_TMPFILE
+    return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+#else
+    (void)folder;
+    (void)mode;
+    return -1;
+#endif
+}
+
+// A new temporary file beside the target. Where the file system allows, it
+// is created unnamed, so that however the program ends before the file is
+// whole (a signal, a crash, SIGKILL) nothing is left behind; it is given a
+// name only just before it is renamed over the target, and keeps its
+// descriptor open until then, as closing it would delete it. Elsewhere it is
+// named from the start and removed when dropped.
+class TemporaryFile : public Temporary {
+public:
+    TemporaryFile(std::string path, std::string target, int fd, LinkBy unnamed = LinkBy::Nothing)
+        : path_(std::move(path)), target_(std::move(target)), fd_(fd), unnamed_(unnamed)
+    {
+        struct stat info {};
+        if (::fstat(fd_, &info) == 0)
+            volume_ = std::uint64_t(info.st_dev);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() override
+    {
+        closeDescriptor();
+        if (!replaced_ && !path_.empty())
+            ::unlink(path_.c_str());
+    }
+
+    std::ptrdiff_t Write(std::span<const std::uint8_t> bytes) override
+    {
+        return fd_ < 0 ? -1 : writeSome(fd_, bytes);
+    }
+
+    // An unnamed file stays open (closed by Replace, or dropped with it).
+    bool Close() override
+    {
+        if (unnamed_ == LinkBy::Nothing)
+            closeDescriptor();
+        return !closeFailed_;
+    }
+
+    bool Flush() override
+    {
+        if (fd_ >= 0)
+            return ::fsync(fd_) == 0;
+        const int fd = reopen();
+        if (fd < 0)
+            return false;
+        const bool synced = ::fsync(fd) == 0;
+        ::close(fd);
+        return synced && !closeFailed_;
+    }
+
+    // Flushes every file of the file system this one is on; false when the
+    // system cannot (then each file is flushed by itself).
+    [[nodiscard]] bool FlushItsFileSystem()
+    {
+        const int fd = fd_ >= 0 ? fd_ : reopen();
+        if (fd < 0)
+            return false;
+        const bool synced = ::syncfs(fd) == 0;
+        if (fd != fd_)
+            ::close(fd);
+        return synced && !closeFailed_;
+    }
+
+    std::uint64_t Volume() const override { return volume_; }
+
+    [[nodiscard]] const std::string& Target() const { return target_; }
+
+    Replaced Replace(bool flushFolder) override
+    {
+        // Between its name and the rename a stop by the user waits, so that
+        // an unnamed file is never left under its temporary name.
+        const HeldStopSignals held(unnamed_ != LinkBy::Nothing);
+        if (unnamed_ != LinkBy::Nothing && !giveName())
+            return Replaced::Failed;
+        closeDescriptor();
+        if (closeFailed_ || ::rename(path_.c_str(), target_.c_str()) != 0)
+            return Replaced::Failed;
+        replaced_ = true;
+        if (flushFolder)
+            syncFolderOf(target_);
+        return Replaced::Done;
+    }
+
+private:
+    [[nodiscard]] int reopen() const { return ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); }
+
+    void closeDescriptor()
+    {
+        if (fd_ >= 0) {
+            closeFailed_ = ::close(fd_) != 0 || closeFailed_;
+            fd_ = -1;
+        }
+    }
+
+    // Links the unnamed file under a temporary name beside the target; from
+    // then on it is a named one.
+    [[nodiscard]] bool giveName()
+    {
+        const std::string folder = folderOf(target_);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string path = folder + TemporaryName('.');
+            if (linkUnnamed(fd_, unnamed_, path)) {
+                path_ = std::move(path);
+                unnamed_ = LinkBy::Nothing;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    std::string path_; // empty while unnamed
+    std::string target_;
+    int fd_;
+    LinkBy unnamed_;
+    std::uint64_t volume_ = 0;
+    bool closeFailed_ = false;
+    bool replaced_ = false;
+};
+
+// Whether files can be created unnamed in `folder` and named later, and
+// how: found once per file system by trying it (an unnamed file linked
+// under a temporary name, at once removed), as a system may create them but
+// refuse the link.
+LinkBy unnamedFilesIn(const std::string& folder)
+{
+    static std::mutex guard;
+    static std::map<std::uint64_t, LinkBy> known;
+    struct stat info {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0)
+        return LinkBy::Nothing;
+    const std::lock_guard<std::mutex> lock(guard);
+    const auto found = known.find(std::uint64_t(info.st_dev));
+    if (found != known.end())
+        return found->second;
+    LinkBy works = LinkBy::Nothing;
+    const int fd = createUnnamed(folder, 0600);
+    if (fd >= 0) {
+        for (const LinkBy by : {LinkBy::EmptyPath, LinkBy::ProcFd}) {
+            const std::string path = folder + TemporaryName('.');
+            if (linkUnnamed(fd, by, path)) {
+                ::unlink(path.c_str());
+                works = by;
+                break;
+            }
+        }
+        ::close(fd);
+    }
+    known.emplace(std::uint64_t(info.st_dev), works);
+    return works;
+}
+
+// Where a regular file's bytes go: the path, or the file its links end at.
+class FileTarget : public Target {
+public:
+    FileTarget(Kind kind, std::string file, const struct stat* existing)
+        : kind_(kind), file_(std::move(file)), existing_(existing != nullptr)
+    {
+        if (existing != nullptr)
+            info_ = *existing;
+    }
+
+    Kind What() const override { return kind_; }
+
+    std::unique_ptr<Output> OpenInPlace() const override
+    {
+        auto file = std::make_unique<InPlaceFile>(file_);
+        if (!file->IsOpen())
+            return nullptr;
+        return file;
+    }
+
+    std::unique_ptr<Temporary> CreateTemporary() const override
+    {
+        // A replaced file keeps its permission bits; a new one gets the usual
+        // 0666 less the umask.
+        const mode_t mode = existing_ ? info_.st_mode & 07777 : 0666;
+        const std::string folder = folderOf(file_);
+        if (const LinkBy by = unnamedFilesIn(folder); by != LinkBy::Nothing) {
+            const int fd = createUnnamed(folder, mode);
+            if (fd >= 0) {
+                auto file = std::make_unique<TemporaryFile>(std::string(), file_, fd, by);
+                if (existing_)
+                    keepOwnerAndMode(fd, mode);
+                return file;
+            }
+        }
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string path = folder + TemporaryName('.');
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+            if (fd >= 0) {
+                auto file = std::make_unique<TemporaryFile>(std::move(path), file_, fd);
+                if (existing_)
+                    keepOwnerAndMode(fd, mode);
+                return file;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        return nullptr;
+    }
+
+private:
+    // The owner and group of the replaced file where this process may give
+    // them (root may; a user may keep a group of its own), then its mode,
+    // which the umask must not narrow and a change of owner would clear.
+    void keepOwnerAndMode(int fd, mode_t mode) const
+    {
+        if (::fchown(fd, info_.st_uid, info_.st_gid) != 0)
+            (void)::fchown(fd, uid_t(-1), info_.st_gid);
+        (void)::fchmod(fd, mode);
+    }
+
+    Kind kind_;
+    std::string file_;
+    bool existing_;
+    struct stat info_ {};
+};
+
+// Where the links from `path` end: the first name that is no link, which may
+// not exist yet (a dangling link's target is the file to create). Relative
+// links count from their own folder. Gives up, with `path` itself, after
+// as many links as the system follows.
+std::string endOfLinks(const std::string& path)
+{
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat link {};
+        if (::lstat(current.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return current;
+        std::string target(std::size_t(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0 || std::size_t(length) >= target.size())
+            return path;
+        target.resize(std::size_t(length));
+        current = target.front() == '/' ? target : folderOf(current) + target;
+    }
+    return path;
+}
+
+// A file the links end at, by its full name: the folder is read once
+// through its own links.
+std::string realPathOf(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return path;
+    std::string full(resolved);
+    std::free(resolved);
+    return full;
+}
+
+// The regular file open for reading; closes whichever way reading ends.
+class InputFile : public Input {
+public:
+    InputFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile() override { ::close(fd_); }
+
+    std::uint64_t Size() const override { return size_; }
+
+    std::ptrdiff_t Read(std::uint8_t* buffer, std::size_t size) override
+    {
+        for (;;) {
+            const ssize_t got = ::read(fd_, buffer, size);
+            if (got >= 0 || errno != EINTR)
+                return got;
+        }
+    }
+
+private:
+    int fd_;
+    std::uint64_t size_;
+};
+
+} // namespace
+
+std::unique_ptr<Target> FindTarget(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        // Missing, or a dangling link: the file the links name is created.
+        return std::make_unique<FileTarget>(Target::Kind::Replace, endOfLinks(path), nullptr);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        return std::make_unique<FileTarget>(Target::Kind::Refused, path, nullptr);
+    }
+    if (!S_ISREG(info.st_mode))
+        return std::make_unique<FileTarget>(Target::Kind::InPlace, path, nullptr);
+    // A file the user may not write is not replaced behind its back, even
+    // where the folder would allow the rename.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return std::make_unique<FileTarget>(Target::Kind::Refused, path, nullptr);
+    struct stat link {};
+    const bool isLink = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    return std::make_unique<FileTarget>(Target::Kind::Replace, isLink ? realPathOf(path) : path, &info);
+}
+
+std::optional<std::size_t> FlushAll(std::span<Temporary* const> files)
+{
+    std::map<std::uint64_t, std::vector<std::size_t>> byVolume;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        byVolume[files[i]->Volume()].push_back(i);
+    for (const auto& [volume, indices] : byVolume) {
+        (void)volume;
+        if (static_cast<TemporaryFile*>(files[indices.front()])->FlushItsFileSystem())
+            continue;
+        // No syncfs here, or it failed: each file by itself names the one at fault.
+        for (const std::size_t i : indices)
+            if (!files[i]->Flush())
+                return i;
+    }
+    return std::nullopt;
+}
+
+void FlushFolders(std::span<Temporary* const> files)
+{
+    std::set<std::string> folders;
+    for (Temporary* file : files) {
+        const std::string& target = static_cast<TemporaryFile*>(file)->Target();
+        if (folders.insert(folderOf(target)).second)
+            syncFolderOf(target);
+    }
+}
+
+std::unique_ptr<Input> OpenRegularFile(const std::string& path)
+{
+    // Non-blocking, so that opening a FIFO with no writer cannot hang.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ClearNonBlocking(fd)) {
+        // A folder or a device opens fine: no call failed, so the reason is ours.
+        int reason = errno;
+        if (S_ISDIR(info.st_mode))
+            reason = EISDIR;
+        else if (!S_ISREG(info.st_mode))
+            reason = 0;
+        ::close(fd);
+        errno = reason;
+        return nullptr;
+    }
+    return std::make_unique<InputFile>(fd, std::uint64_t(info.st_size));
+}
+
+} // namespace file_system
