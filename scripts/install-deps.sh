@@ -22,6 +22,7 @@ set -euo pipefail
 start=(
     cmake ninja-build g++                      # compiler and build
     qt6-base-dev qt6-base-dev-tools libgl-dev  # the window toolkit
+    libxcb1-dev                                # a box taking the keyboard focus on X
 )
 package=(
     dpkg-dev file                              # CPack's dependencies: dpkg-shlibdeps on each ELF file

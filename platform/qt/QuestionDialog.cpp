@@ -1,6 +1,7 @@
 #include "QuestionDialog.h"
 
 #include "FixedPitchFont.h"
+#include "KeyboardFocus.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -111,6 +112,9 @@ QuestionDialog::QuestionDialog(QWidget* owner, const QString& caption, const Mes
     connect(yes_, &QPushButton::clicked, this, [this] { answer(MessageResult::Yes); });
     connect(no_, &QPushButton::clicked, this, [this] { answer(MessageResult::No); });
     connect(cancel_, &QPushButton::clicked, this, [this] { answer(MessageResult::Cancel); });
+    for (QWidget* keyTaker : {static_cast<QWidget*>(this), static_cast<QWidget*>(yes_), static_cast<QWidget*>(no_),
+                              static_cast<QWidget*>(cancel_)})
+        keyTaker->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text_);
@@ -126,6 +130,7 @@ MessageResult QuestionDialog::ask(const QString& text)
         const QMargins frame = frameOf(anchorFor(this));
         fitAndPlace(text, frame);
         show();
+        TakeKeyboardFocus(*this);
         // With no framed window to go by, the frame is known once shown, or
         // once the window manager has framed the box (see moveEvent).
         const QMargins shownFrame = frameOf(this);
@@ -142,7 +147,17 @@ MessageResult QuestionDialog::ask(const QString& text)
     const QPointer<QuestionDialog> alive(this);
     QEventLoop loop;
     waiting_ = &loop;
-    loop.exec(QEventLoop::DialogExec);
+    // Keys typed while the last answer was taken answer this question first;
+    // those past its answer are kept again for the next (eventFilter).
+    std::vector<std::unique_ptr<QKeyEvent>> ahead;
+    ahead.swap(typedAhead_);
+    for (const std::unique_ptr<QKeyEvent>& key : ahead) {
+        QCoreApplication::sendEvent(focusWidget() != nullptr ? focusWidget() : this, key.get());
+        if (!alive)
+            return MessageResult::Cancel;
+    }
+    if (!answer_)
+        loop.exec(QEventLoop::DialogExec);
     if (!alive)
         return MessageResult::Cancel;
     waiting_ = nullptr;
@@ -172,6 +187,19 @@ void QuestionDialog::moveEvent(QMoveEvent* event)
     fitAndPlace(shown, frame);
 }
 
+// Qt hands over every key that has come in before the loop of an answered
+// question ends: a key that comes after the answer is kept for the next
+// question, instead of answering this one again.
+bool QuestionDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && waiting_ != nullptr
+        && answer_) {
+        typedAhead_.emplace_back(static_cast<QKeyEvent*>(event)->clone());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void QuestionDialog::keyPressEvent(QKeyEvent* event)
 {
     if ((event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) == 0) {
@@ -188,8 +216,8 @@ void QuestionDialog::keyPressEvent(QKeyEvent* event)
 
 void QuestionDialog::answer(MessageResult result)
 {
-    if (waiting_ == nullptr)
-        return; // no question waits for an answer
+    if (waiting_ == nullptr || answer_)
+        return; // keys typed past the last question of a series; a second click before the next question
     answer_ = result;
     waiting_->quit();
 }

@@ -3,10 +3,13 @@
 #include "MessageBox.h"
 
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMargins>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QEventLoop;
 class QLabel;
@@ -17,7 +20,8 @@ class QPushButton;
 // widest text of the series), it is placed once, centred on its owner and
 // inside the screen's available area, and it stays shown from one question
 // to the next, so that the activation never leaves it and keys typed ahead
-// answer the next questions. Deleting it closes it. Yes is the default;
+// answer the next questions (also those typed while an answer is being
+// taken: they wait for the next question). Deleting it closes it. Yes is the default;
 // Escape and the close box give Cancel; an unmodified key of a button's
 // mnemonic (y, n, c) presses it.
 class QuestionDialog final : public QDialog {
@@ -31,6 +35,7 @@ public:
     void done(int result) override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override; // keys typed ahead
     void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
@@ -50,4 +55,5 @@ private:
     bool frameUnknown_ = false; // placed before the window system told its frame
     QEventLoop* waiting_ = nullptr; // the loop of the question being asked
     std::optional<MessageResult> answer_;
+    std::vector<std::unique_ptr<QKeyEvent>> typedAhead_; // after the answer, before the next question
 };

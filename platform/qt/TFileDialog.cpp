@@ -3,6 +3,7 @@
 #include "TFileDialog.h"
 
 #include "FileFilter.h"
+#include "KeyboardFocus.h"
 #include "QtFileDialog.h"
 #include "QtForm.h"
 #include "TApplication.h"
@@ -10,6 +11,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
 
 #include <vector>
 
@@ -21,6 +25,28 @@ QStringList NameFiltersFrom(const std::string& filter)
                                                  QString::fromStdString(entry.Patterns).replace(u';', u' '));
     return filters;
 }
+
+namespace {
+
+// Qt's own dialog selects the list's rows that match the name as it is typed
+// and then takes the selected rows before the typed name. While the
+// completer's list pops up and down under fast typing, the name field counts
+// as without focus for a moment: a folder of the path typed stays selected
+// (Enter goes into that folder instead of taking the file) and the name
+// itself can be replaced by the selected file's. Typing clears the selection
+// instead, so the name typed is the name taken; a click on a file still names
+// it. (A native dialog has no such widgets and is left as it is.)
+void TakeTheTypedName(QFileDialog& dialog)
+{
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    if (name == nullptr || list == nullptr || list->selectionModel() == nullptr)
+        return;
+    QObject::disconnect(name, SIGNAL(textChanged(QString)), &dialog, SLOT(_q_autoCompleteFileName(QString)));
+    QObject::connect(name, &QLineEdit::textEdited, list->selectionModel(), &QItemSelectionModel::clearSelection);
+}
+
+} // namespace
 
 bool TFileDialog::Execute()
 {
@@ -48,6 +74,12 @@ bool TFileDialog::Execute()
         dialog.selectFile(last.fileName());
     }
 
+    // Shown here, so that it takes the focus as it opens: a name typed at
+    // once reaches its name field whole (exec() leaves it as it is).
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    TakeKeyboardFocus(dialog);
+    TakeTheTypedName(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     FileName = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath().toStdString();

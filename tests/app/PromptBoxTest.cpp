@@ -44,4 +44,17 @@ TEST_F(PromptBoxTest, PromptsComeInInputOrderWithInputOffsets)
     EXPECT_TRUE(boxes[1].text.startsWith(QStringLiteral("Replace 0x00000008 : 2")));
 }
 
+// Enter, n and Escape that reach the first prompt together, as a fast
+// typist's keys do while the program is busy, answer one question each: Yes,
+// No, then Cancel at the third, which copies it and the rest unchanged.
+TEST_F(PromptBoxTest, KeysTypedInOneBurstAnswerOneQuestionEach)
+{
+    const QString input = folder.write("in.lub", hexBytes("41 03 00 00 80 3F 41 03 00 00 00 40 41 03 00 00 40 40 42"));
+    ModalScript script;
+    script.chooseFile(input).typeAhead({Qt::Key_Return, Qt::Key_N, Qt::Key_Escape});
+    clickOpen(script);
+    EXPECT_EQ(saveAs("out.lub"),
+              hexBytes("41 03 00 00 00 00 00 00 F0 3F 41 03 00 00 00 40 41 03 00 00 40 40 42"));
+}
+
 } // namespace

@@ -80,6 +80,24 @@ wait_active() {
     fail "window $1 did not become active"
 }
 
+# An Enter typed ahead that reached the window would have pressed Open: no
+# Open dialog now, nor by the time the keys typed after it (Tab, Enter: Save)
+# have been handled, which the Save dialog shows. Prints the Save dialog's id.
+no_open_pressed() {
+    xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 \
+        && fail "an Enter typed ahead reached the window and pressed Open" || true
+}
+save_dialog_unless_open() {
+    local ids
+    for _ in $(seq 300); do
+        no_open_pressed
+        ids=$(xdotool search --onlyvisible --name '^Save As$' 2>/dev/null || true)
+        [ -n "$ids" ] && { echo "${ids%%$'\n'*}"; return 0; }
+        sleep 0.05
+    done
+    fail "no window named '^Save As' appeared"
+}
+
 start() {
     "$@" >>"$work/app.log" 2>&1 &
     app_pid=$!
@@ -125,7 +143,7 @@ if [ -n "${SCREENSHOTS:-}" ]; then
     xdotool key Return
     dialog=$(wait_window '^Open$')
     activate "$dialog"
-    xdotool type --delay 10 "$work/in.lub"
+    type_into_field "$work/in.lub"
     xdotool key Return
     prompt=$(wait_window '^Replace\?$')
     shot "$prompt" prompt.png
@@ -146,7 +164,7 @@ xdotool type x
 xdotool key Tab Return     # Open
 dialog=$(wait_window '^Open$')
 activate "$dialog"
-xdotool type --delay 10 "$work/in.lub"
+type_into_field "$work/in.lub"
 xdotool key Return
 error=$(wait_window '^Tarnwick$' "$main") # the error box, titled as the application
 activate "$error"
@@ -157,7 +175,7 @@ xdotool type 0             # replaces the selected 'x'
 xdotool key Tab Return     # Open again, from the offset field
 dialog=$(wait_window '^Open$')
 activate "$dialog"
-xdotool type --delay 10 "$work/in.lub"
+type_into_field "$work/in.lub"
 xdotool key Return
 prompt=$(wait_window '^Replace\?$')
 activate "$prompt"
@@ -175,7 +193,7 @@ activate "$main"
 xdotool key Return # Open has the focus
 dialog=$(wait_window '^Open$')
 activate "$dialog"
-xdotool type --delay 10 "$work/burst.lub"
+type_into_field "$work/burst.lub"
 xdotool key Return
 prompt=$(wait_window '^Replace\?$')
 activate "$prompt"
@@ -183,13 +201,12 @@ activate "$prompt"
 xdotool key --delay 5 $(printf 'Return %.0s' $(seq 30))
 for _ in $(seq 1200); do xdotool search --onlyvisible --name '^Replace\?$' >/dev/null 2>&1 || break; sleep 0.05; done
 xdotool search --onlyvisible --name '^Replace\?$' >/dev/null 2>&1 && fail "prompts left after 30 Enters"
-sleep 0.5
-xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 && fail "an Enter typed ahead reached the window and pressed Open"
+no_open_pressed
 activate "$main"
 xdotool key Tab Return # Save, from Open
-dialog=$(wait_window '^Save As$')
+dialog=$(save_dialog_unless_open)
 activate "$dialog"
-xdotool type --delay 10 "$work/burst-out.lub"
+type_into_field "$work/burst-out.lub"
 xdotool key Return
 for _ in $(seq 100); do [ -f "$work/burst-out.lub" ] && break; sleep 0.05; done
 [ "$(od -An -tx1 "$work/burst-out.lub" 2>/dev/null)" = "$expected" ] \

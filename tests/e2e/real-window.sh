@@ -40,18 +40,23 @@ shot "$main" window.png
 
 # Open has the focus at start: Enter clicks it.
 point_at "$main"
+wait_focus "$main"
 xdotool key Return
 answer_file_dialog '^Open' "$work/in.lub"
 
 # The box stays open from one prompt to the next and only its text changes:
-# the second key answers the second prompt.
+# once it has the focus, the second key, typed at once, answers the second
+# prompt (a key typed while an answer is taken waits for the next question).
 prompt=$(wait_window '^Replace\?$')
 shot "$prompt" prompt.png
 point_at "$prompt"
+wait_focus "$prompt"
 xdotool key Return            # Yes, the default
 xdotool key Escape            # Cancel: the rest is copied as it is
 wait_gone '^Replace\?$'
 
+# The prompt gone, the window takes clicks again (with no window manager the
+# keyboard focus goes to no window: Save is clicked).
 point_at "$main"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove $((X + 112 + 37)) $((Y + 48 + 12)) click 1   # Save

@@ -5,13 +5,15 @@
 # answer its 30 prompts. The prompt keeps the activation from one candidate to
 # the next, so that no Enter is lost in between and none reaches the window,
 # where Enter would press Open.
-#   windows-keys-ahead.sh <path to Tarnwick.exe> <path to prompt_text.exe>
+#   windows-keys-ahead.sh <path to Tarnwick.exe> <path to prompt_text.exe> <path to focused_field.exe>
 set -euo pipefail
 program=$(readlink -f "$1")
 prompt_text=$(readlink -f "$2")
+focused_field=$(readlink -f "$3")
 fail() { echo "FAILED: $*" >&2; exit 1; }
 command -v openbox >/dev/null || { echo "SKIPPED: openbox is not installed (bash scripts/install-deps.sh)" >&2; exit 77; }
 source "$(dirname "$0")/x-driver.sh"
+source "$(dirname "$0")/wine-driver.sh"
 
 work=$(mktemp -d)
 app_pid=""
@@ -29,11 +31,22 @@ gui_session_start || exit 1
 openbox >"$work/openbox.log" 2>&1 &
 openbox_pid=$!
 for _ in $(seq 200); do grep -q 'window id #' <<<"$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" && break; sleep 0.05; done
-sleep 1 # openbox announces itself before it manages new windows
 kill -0 "$openbox_pid" 2>/dev/null || fail "openbox did not start: $(cat "$work/openbox.log")"
 
-# Keys go to the focused window here.
-activate() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; }
+# Keys go to the focused window here: $1 activated, once it has the focus.
+activate() {
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+    wait_focus "$1"
+}
+# Openbox names its check window before it manages new windows: the window
+# is managed once openbox has told it the frame it draws round it.
+wait_framed() {
+    for _ in $(seq 200); do
+        grep -q '=' <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null)" && return 0
+        sleep 0.05
+    done
+    fail "openbox did not manage window $1: $(cat "$work/openbox.log")"
+}
 windows_path() { local p=$1; echo "Z:${p//\//\\}"; }
 # The text of the prompt asking question number $1 of its Open, once it is asked.
 wait_prompt_text() {
@@ -53,11 +66,12 @@ expected=$(python3 -c 'import sys; sys.stdout.buffer.write(b"\x41" + (b"\x03" + 
 "$wine" "$program" </dev/null >"$work/app.log" 2>&1 &
 app_pid=$!
 main=$(wait_window '^Tarnwick$')
+wait_framed "$main"
 activate "$main"
 xdotool key Return # Open has the focus
 dialog=$(wait_window '^Open$')
 activate "$dialog"
-xdotool type --delay 10 "$(windows_path "$work/burst.lub")"
+type_into_field "$(windows_path "$work/burst.lub")"
 xdotool key Return
 text=$(wait_prompt_text 1)
 case "$text" in "Replace 0x00000001 : 1.50000000 "*) ;; *) fail "the first prompt reads: $text" ;; esac
@@ -67,14 +81,27 @@ xdotool key --delay 5 $(printf 'Return %.0s' $(seq 30))
 for _ in $(seq 1200); do xdotool search --onlyvisible --name '^Replace\?$' >/dev/null 2>&1 || break; sleep 0.05; done
 xdotool search --onlyvisible --name '^Replace\?$' >/dev/null 2>&1 \
     && fail "prompts left after 30 Enters (the prompt shows: $(WINEDEBUG=-all "$wine" "$prompt_text" </dev/null 2>/dev/null))"
-sleep 0.5
-xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 && fail "an Enter typed ahead reached the window and pressed Open"
-
+# An Enter typed ahead that reached the window would have pressed Open: no
+# Open dialog now, nor by the time the keys typed after it (Tab, Enter: Save)
+# have been handled, which the Save dialog shows.
+no_open_pressed() {
+    xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 \
+        && fail "an Enter typed ahead reached the window and pressed Open" || true
+}
+no_open_pressed
 activate "$main"
 xdotool key Tab Return # Save, from Open
-dialog=$(wait_window '^Save')
+dialog=""
+for _ in $(seq 300); do
+    no_open_pressed
+    dialog=$(xdotool search --onlyvisible --name '^Save' 2>/dev/null || true)
+    [ -n "$dialog" ] && break
+    sleep 0.05
+done
+[ -n "$dialog" ] || fail "no window named '^Save' appeared"
+dialog=${dialog%%$'\n'*}
 activate "$dialog"
-xdotool type --delay 10 "$(windows_path "$work/burst-out.lub")"
+type_into_field "$(windows_path "$work/burst-out.lub")"
 xdotool key Return
 expect_saved_bytes "$work/burst-out.lub" "$expected"
 

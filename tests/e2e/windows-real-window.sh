@@ -10,12 +10,14 @@
 # prompts: windows-keys-ahead.sh.)
 # With SCREENSHOTS=<folder> it also takes pictures of the window, a prompt and
 # the error box (needs ImageMagick's import).
-#   windows-real-window.sh <path to Tarnwick.exe> <path to prompt_text.exe>
+#   windows-real-window.sh <path to Tarnwick.exe> <path to prompt_text.exe> <path to focused_field.exe>
 set -euo pipefail
 program=$(readlink -f "$1")
 prompt_text=$(readlink -f "$2")
+focused_field=$(readlink -f "$3")
 fail() { echo "FAILED: $*" >&2; exit 1; }
 source "$(dirname "$0")/x-driver.sh"
+source "$(dirname "$0")/wine-driver.sh"
 
 work=$(mktemp -d)
 app_pid=""
@@ -149,7 +151,11 @@ app_pid=""
 german=""
 grep -qi '^de_DE\.utf-\?8$' <<<"$(locale -a 2>/dev/null)" && german=de_DE.UTF-8
 [ -n "$german" ] || echo "decimal comma not checked: the de_DE.UTF-8 locale is not installed (bash scripts/install-deps.sh)"
-LC_ALL=${german:-C.UTF-8} "$wine" "$program" </dev/null >"$work/app.log" 2>&1 &
+# The helpers started from here on (focused_field.exe, prompt_text.exe) run
+# in the same locale: one started in another changes the one the program
+# formats its numbers with (Wine keeps the user's locale in the prefix).
+export LC_ALL=${german:-C.UTF-8}
+"$wine" "$program" </dev/null >"$work/app.log" 2>&1 &
 app_pid=$!
 main=$(wait_window '^Tarnwick$')
 eval "$(xdotool getwindowgeometry --shell "$main")"
@@ -160,7 +166,8 @@ if [ -n "$german" ]; then
     xdotool key Return
     dialog=$(wait_window '.' "$main") # titled in German
     point_at "$dialog"
-    xdotool type --delay 10 "$(windows_path "$work/in.lub")"
+    wait_focus "$dialog"
+    type_into_field "$(windows_path "$work/in.lub")"
     xdotool key Return
     text=$(wait_prompt_text 1)
     case "$text" in "Replace 0x00000001 : 1,50000000 "*) ;; *) fail "German prompt reads: $text" ;; esac

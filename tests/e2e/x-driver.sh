@@ -1,5 +1,10 @@
 # Sourced by the real-window tests: what they do like a person on an X
 # display with no window manager. Needs fail() from the sourcing script.
+# Every step waits on what it needs (a window shown, the keyboard focus, the
+# text in a field), never for a time.
+# (The Windows scripts ask Wine for the focus and a field's text instead:
+# wine-driver.sh.)
+x_driver_dir=$(dirname "${BASH_SOURCE[0]}")
 
 # Waits for a visible window whose name matches $1 and that is not $2; prints its id.
 wait_window() {
@@ -37,15 +42,51 @@ point_at() {
     fail "the pointer did not reach window $1"
 }
 
-# Answers the file dialog named like $1: types the name $2 when given (else
-# takes the one offered), presses Enter and waits until the dialog is gone.
+# Waits until keys typed go to window $1: it has the keyboard focus, or no
+# window has it (X's pointer-root focus, where keys go to the window under
+# the pointer, which point_at put there).
+wait_focus() {
+    local focus=""
+    for _ in $(seq 200); do
+        focus=$(xdotool getwindowfocus 2>/dev/null || true)
+        [ "$focus" = "$1" ] && return 0
+        if [ -z "$focus" ] || [ "$focus" = 1 ]; then
+            eval "$(xdotool getmouselocation --shell)"
+            [ "$WINDOW" = "$1" ] && return 0
+        fi
+        sleep 0.05
+    done
+    fail "window $1 did not take the keyboard focus (it is on ${focus:-no window})"
+}
+
+# Types $1 into the text field that has the focus and waits until the field
+# holds it whole: Shift+Home from its end selects its text, which the toolkit
+# makes the PRIMARY selection, read back by read-selection.py; End drops the
+# selection again.
+type_into_field() {
+    xdotool type --delay 10 "$1"
+    xdotool key shift+Home
+    local held=""
+    for _ in $(seq 200); do
+        held=$(python3 "$x_driver_dir/read-selection.py" 2>/dev/null || true)
+        [ "$held" = "$1" ] && break
+        sleep 0.05
+    done
+    xdotool key End
+    [ "$held" = "$1" ] || fail "the name field holds '$held', not '$1'"
+}
+
+# Answers the file dialog named like $1: once it has the keyboard focus,
+# types the name $2 when given (else takes the one offered) and waits until
+# its name field holds it, presses Enter and waits until the dialog is gone.
 # (The id is assigned first: a failed wait inside point_at's argument would
 # not stop the script.)
 answer_file_dialog() {
     local dialog
     dialog=$(wait_window "$1")
     point_at "$dialog"
-    [ $# -lt 2 ] || xdotool type --delay 10 "$2"
+    wait_focus "$dialog"
+    [ $# -lt 2 ] || type_into_field "$2"
     xdotool key Return
     wait_gone "$1"
 }

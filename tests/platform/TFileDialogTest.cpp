@@ -163,6 +163,24 @@ TEST_F(FileDialogTest, SaveNeitherConfirmsNorAddsASuffix)
     EXPECT_EQ(folder.entries(), QStringList{QStringLiteral("old.lub")}) << "the dialog created a file";
 }
 
+// A path typed key by key is the name taken, not a folder of it that the
+// dialog's list selected on the way. Offscreen the name field has no focus
+// while it is typed into, as on X for a moment while its completer's list
+// pops up under fast typing.
+TEST_F(FileDialogTest, PathTypedKeyByKeyIsTheNameTaken)
+{
+    const QString file = folder.write(QStringLiteral("typed.lub"), {1});
+    for (const bool saving : {false, true}) {
+        TOpenDialog open;
+        TSaveDialog save;
+        TFileDialog& dialog = saving ? static_cast<TFileDialog&>(save) : open;
+        dialog.Filter = LuaFilter;
+        EXPECT_TRUE(execute(dialog, [&](ModalScript& s) { s.typeFileKeys(file); })) << (saving ? "save" : "open");
+        EXPECT_EQ(QString::fromStdString(dialog.FileName), absolute(QStringLiteral("typed.lub")))
+            << (saving ? "save" : "open");
+    }
+}
+
 // A folder's name is not a file name: the dialog enters it and waits.
 TEST_F(FileDialogTest, TypedFolderIsEnteredNotChosen)
 {

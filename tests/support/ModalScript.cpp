@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -228,6 +229,29 @@ ModalScript& ModalScript::chooseFolderThenCancel(const QString& path)
     });
 }
 
+ModalScript& ModalScript::typeFileKeys(const QString& path)
+{
+    return add([this, path](QWidget* modal) {
+        auto* dialog = expectModal<QFileDialog>(modal, "file dialog");
+        auto* edit = dialog != nullptr ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (edit == nullptr) {
+            ADD_FAILURE() << "no file dialog with a file name field";
+            modal->close();
+            return;
+        }
+        dialogs_.push_back(describe(dialog));
+        edit->clear();
+        QTest::keyClicks(edit, path);
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "Enter did not take the typed name \"" << path.toStdString() << "\"; the dialog shows "
+                          << dialog->directory().path().toStdString() << ", its field holds \""
+                          << edit->text().toStdString() << "\"";
+            dialog->reject();
+        }
+    });
+}
+
 ModalScript& ModalScript::press(QMessageBox::StandardButton button)
 {
     return add([this, button](QWidget* modal) {
@@ -252,6 +276,21 @@ ModalScript& ModalScript::pressKey(Qt::Key key)
         if (expectBox(modal))
             boxes_.push_back(describe(modal));
         QTest::keyClick(modal, key);
+    });
+}
+
+ModalScript& ModalScript::typeAhead(const std::vector<Qt::Key>& keys)
+{
+    return add([this, keys](QWidget* modal) {
+        if (expectBox(modal))
+            boxes_.push_back(describe(modal));
+        QWidget* target = modal->focusWidget() != nullptr ? modal->focusWidget() : modal;
+        for (const Qt::Key key : keys) {
+            const QString text = key >= Qt::Key_A && key <= Qt::Key_Z ? QString(QChar(u'a' + (key - Qt::Key_A)))
+                                                                      : QString();
+            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+        }
     });
 }
 

@@ -58,11 +58,17 @@ public:
     // Types `path` and accepts, expecting the dialog to stay open (a folder is
     // entered, not chosen), then cancels.
     ModalScript& chooseFolderThenCancel(const QString& path);
+    // Types `path` into the name field key by key, as a user does, and presses
+    // Enter there, expecting the dialog to take it (else fails and cancels).
+    ModalScript& typeFileKeys(const QString& path);
 
     // Message boxes.
     ModalScript& press(QMessageBox::StandardButton button);
     ModalScript& pressKey(Qt::Key key); // Enter, Escape, Y, N ...
     ModalScript& closeBox();            // the title bar's close button
+    // Keys that reach the box together, as keys typed in a burst while the
+    // program is busy: each answers the question shown when its turn comes.
+    ModalScript& typeAhead(const std::vector<Qt::Key>& keys);
 
     // Runs `action`; every scripted step must be used by its end.
     void run(const std::function<void()>& action);

@@ -26,13 +26,16 @@ set_tests_properties(platform.WindowsBackend PROPERTIES TIMEOUT 180 LABELS platf
 # Reads the prompt's text and question number for the real-window test.
 add_executable(prompt_text windows/PromptText.cpp)
 target_link_libraries(prompt_text PRIVATE tarnwick_platform tarnwick_warnings)
+# Tells the window that keys go to and what its focused field holds.
+add_executable(focused_field windows/FocusedField.cpp)
+target_link_libraries(focused_field PRIVATE tarnwick_platform tarnwick_warnings)
 
 add_test(NAME e2e.WindowsRealWindow
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/../e2e/windows-real-window.sh $<TARGET_FILE:Tarnwick>
-            $<TARGET_FILE:prompt_text>)
+            $<TARGET_FILE:prompt_text> $<TARGET_FILE:focused_field>)
 set_tests_properties(e2e.WindowsRealWindow PROPERTIES TIMEOUT 180 LABELS e2e)
 
 add_test(NAME e2e.WindowsKeysTypedAhead
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/../e2e/windows-keys-ahead.sh $<TARGET_FILE:Tarnwick>
-            $<TARGET_FILE:prompt_text>)
+            $<TARGET_FILE:prompt_text> $<TARGET_FILE:focused_field>)
 set_tests_properties(e2e.WindowsKeysTypedAhead PROPERTIES TIMEOUT 180 LABELS e2e SKIP_RETURN_CODE 77)
