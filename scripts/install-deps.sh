@@ -6,6 +6,10 @@
 #   install-deps.sh --for=package  + what the .deb is made and checked with
 #                                    (its dependencies computed, lintian)
 #   install-deps.sh --for=test     + the test suite (GoogleTest, Xvfb, a German locale, ...)
+#                                    and what reallua needs
+#   install-deps.sh --for=reallua  what scripts/build-real-lua.sh and the real-Lua
+#                                    tests need (the PowerPC and i386 compilers are
+#                                    swapped in by that script itself)
 #   install-deps.sh --for=sanitize + clang and its sanitizer and libFuzzer runtimes
 #   install-deps.sh --for=bench    + Google Benchmark and eatmydata (with the test
 #                                    suite's, which the whole-program benchmarks build on)
@@ -37,6 +41,14 @@ test=(
     lua-say lua-argparse
     groff-base                                 # its manual page rendered (groff)
 )
+reallua=(
+    dpkg-dev make gcc                          # apt-get source, the build of Lua itself
+    qemu-user                                  # qemu-ppc runs the PowerPC builds
+    lua5.1 lua5.2 lua5.3 lua5.4                # stock interpreters, which load converted chunks
+    lua-penlight lua-inspect lua-json          # real Lua sources of every version
+    lua-say lua-argparse
+    python3                                    # the tests
+)
 sanitize=(
     clang libclang-rt-dev                      # ASan, UBSan and libFuzzer
     python3                                    # the fuzzers' seed maker
@@ -49,12 +61,12 @@ fresh_check=(
     debootstrap                                # a fresh Debian 12 root
 )
 
-usage() { echo "usage: $0 [--for=start|package|test|sanitize|bench|fresh-check]..." >&2; exit 2; }
+usage() { echo "usage: $0 [--for=start|package|test|reallua|sanitize|bench|fresh-check]..." >&2; exit 2; }
 
 jobs=()
 for arg in "$@"; do
     case "$arg" in
-        --for=start|--for=package|--for=test|--for=sanitize|--for=bench|--for=fresh-check) jobs+=("${arg#--for=}") ;;
+        --for=start|--for=package|--for=test|--for=reallua|--for=sanitize|--for=bench|--for=fresh-check) jobs+=("${arg#--for=}") ;;
         *) usage ;;
     esac
 done
@@ -65,8 +77,9 @@ german_locale=no
 for job in "${jobs[@]}"; do
     case "$job" in
         package) packages+=("${package[@]}") ;;
-        test) packages+=("${test[@]}"); german_locale=yes ;;
-        sanitize) packages+=("${test[@]}" "${sanitize[@]}"); german_locale=yes ;;
+        test) packages+=("${test[@]}" "${reallua[@]}"); german_locale=yes ;;
+        reallua) packages+=("${reallua[@]}") ;;
+        sanitize) packages+=("${test[@]}" "${reallua[@]}" "${sanitize[@]}"); german_locale=yes ;;
         bench) packages+=("${test[@]}" "${bench[@]}") ;;
         fresh-check) packages+=("${fresh_check[@]}") ;;
     esac

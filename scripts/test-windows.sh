@@ -8,6 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-windows-deps.sh
+# Real Lua builds for cli.WindowsRealLua (found in their cache when built before).
+bash scripts/build-real-lua.sh >/dev/null
 cmake --preset windows
 if [ -f platform/win32/sources.cmake ]; then
     cmake --build --preset windows
