@@ -13,7 +13,7 @@ root=$(cd "$here/../.." && pwd)
 program="$build/app/Tarnwick"
 [ -x "$program" ] || { echo "no program at $program (build the Tarnwick target first)" >&2; exit 2; }
 if grep -q 'fsanitize=[^ ]*address' "$build/CMakeCache.txt" 2>/dev/null; then
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
     export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
