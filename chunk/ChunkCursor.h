@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ByteReader.h"
+#include "ByteOrder.h"
 #include "Error.h"
 
 #include <cstddef>

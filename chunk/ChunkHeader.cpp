@@ -1,6 +1,6 @@
 #include "ChunkHeader.h"
 
-#include "ByteReader.h"
+#include "ChunkCursor.h"
 #include "ChunkStart.h"
 #include "Error.h"
 
@@ -34,7 +34,7 @@ std::uint64_t DoubleTestNumberBits() noexcept
 
 ChunkHeader ReadChunkHeader(std::span<const std::uint8_t> bytes)
 {
-    ByteReader reader(bytes, true);
+    ChunkCursor reader(bytes, 0, true);
     reader.Need(4, "signature");
     if (!HasChunkSignature(bytes))
         throw Error::At(ErrorKind::Chunk, 0, "not a Lua chunk (no signature 1B 4C 75 61)");

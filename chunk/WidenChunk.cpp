@@ -1,6 +1,6 @@
 #include "WidenChunk.h"
 
-#include "ByteReader.h"
+#include "ByteOrder.h"
 #include "Error.h"
 #include "FormatValue.h"
 #include "ReadChunk.h"

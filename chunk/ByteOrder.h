@@ -1,0 +1,48 @@
+#pragma once
+
+// Loads and stores of chunk fields in either byte order.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// A value of `width` bytes (1..8) at `at`, in the given byte order.
+[[nodiscard]] inline std::uint64_t LoadUnsigned(const std::uint8_t* at, std::size_t width,
+                                                bool littleEndian) noexcept
+{
+    if (width == 4) {
+        std::uint32_t value;
+        std::memcpy(&value, at, 4);
+        if (littleEndian != (std::endian::native == std::endian::little))
+            value = __builtin_bswap32(value);
+        return value;
+    }
+    if (width == 8) {
+        std::uint64_t value;
+        std::memcpy(&value, at, 8);
+        if (littleEndian != (std::endian::native == std::endian::little))
+            value = __builtin_bswap64(value);
+        return value;
+    }
+    std::uint64_t value = 0;
+    for (std::size_t k = 0; k < width; ++k)
+        value = (value << 8) | at[littleEndian ? width - 1 - k : k];
+    return value;
+}
+
+// Writes `value` as `width` bytes (1..8) in the given byte order.
+inline void PutUnsigned(std::uint8_t* out, std::uint64_t value, std::size_t width,
+                        bool littleEndian) noexcept
+{
+    if (width == 8) {
+        if (littleEndian != (std::endian::native == std::endian::little))
+            value = __builtin_bswap64(value);
+        std::memcpy(out, &value, 8);
+        return;
+    }
+    for (std::size_t k = 0; k < width; ++k) {
+        const std::size_t at = littleEndian ? k : width - 1 - k;
+        out[at] = static_cast<std::uint8_t>(value >> (8 * k));
+    }
+}
