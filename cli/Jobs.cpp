@@ -1,34 +1,31 @@
 #include "Jobs.h"
 
 #include "ConvertChunk.h"
+#include "Error.h"
+#include "ErrorLine.h"
 #include "LayoutConversion.h"
 #include "Paths.h"
+#include "ReadInput.h"
 
 #include <algorithm>
-#include <array>
-#include <fstream>
-#include <limits>
+#include <string>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// What the file's first bytes say it is, after a first line starting with
-// '#' (read past, however long, and not kept).
-ChunkKind kindOf(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::vector<std::uint8_t> head;
-    if (file.peek() == '#') {
-        file.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-        head = {'#', '\n'};
-    }
-    std::array<char, 4> signature{};
-    file.read(signature.data(), signature.size());
-    head.insert(head.end(), signature.begin(), signature.begin() + file.gcount());
-    return ClassifyChunk(head);
-}
+// A name found below a folder argument.
+struct Found {
+    enum class What {
+        File,             // anything but a folder: looked at once the walk is done
+        LinkToFolder,     // a symbolic link to a folder: listed, not followed
+        UnreadableFolder, // a folder whose entries could not be listed
+    };
+    fs::path path;
+    What what = What::File;
+    std::string reason; // why an unreadable folder could not be read
+};
 
 // Where the result of `input` goes.
 fs::path outputFor(const Options& options, const fs::path& input, const fs::path& relative)
@@ -40,36 +37,95 @@ fs::path outputFor(const Options& options, const fs::path& input, const fs::path
     return input; // --in-place
 }
 
+// Every name below `folder`, one folder at a time: a folder that cannot be
+// read is kept as found, and the walk goes on with the others.
+std::vector<Found> walk(const Options& options, const fs::path& folder)
+{
+    std::vector<Found> found;
+    std::vector<fs::path> folders{folder};
+    while (!folders.empty()) {
+        const fs::path current = std::move(folders.back());
+        folders.pop_back();
+        std::error_code error;
+        fs::directory_iterator entry(current, error), end;
+        for (; !error && entry != end; entry.increment(error)) {
+            // The types as the listing gave them where it did: a name too long
+            // to examine still shows as a folder, and fails as one.
+            std::error_code typeError;
+            if (entry->is_symlink(typeError)) {
+                const bool toFolder = entry->is_directory(typeError);
+                found.push_back(
+                    {entry->path(), toFolder ? Found::What::LinkToFolder : Found::What::File, {}});
+            } else if (entry->is_directory(typeError)) {
+                // The output folder inside an input folder is not an input.
+                if (!options.outputFolder || !SameFile(entry->path(), *options.outputFolder))
+                    folders.push_back(entry->path());
+            } else {
+                found.push_back({entry->path(), Found::What::File, {}});
+            }
+        }
+        if (error)
+            found.push_back({current, Found::What::UnreadableFolder, error.message()});
+    }
+    return found;
+}
+
+// True when `error`, from examining a name, means there is no file behind it
+// (removed since it was listed, a link to nothing or to itself).
+bool noFileThere(const std::error_code& error)
+{
+    return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
+           error == std::errc::too_many_symbolic_link_levels;
+}
+
+// Adds the file `file` found below `folder` to `jobs` when it is a Lua chunk;
+// otherwise tells why not.
+void lookAt(const Options& options, const fs::path& folder, const fs::path& file,
+            std::vector<Job>& jobs, Report& report)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (error && !noFileThere(error)) {
+        report.Failed(file, error.message());
+        return;
+    }
+    if (!fs::is_regular_file(status)) {
+        report.Skipped(file, "not a regular file");
+        return;
+    }
+    ChunkKind kind = ChunkKind::NotAChunk;
+    try {
+        kind = ClassifyChunk(ReadSignature(file));
+    } catch (const Error& readError) {
+        report.Failed(ErrorLineFor(readError, file));
+        return;
+    }
+    if (kind == ChunkKind::LuaJit)
+        report.Skipped(file, LuaJitText);
+    else if (kind != ChunkKind::Lua)
+        report.Skipped(file, "not a Lua chunk");
+    else
+        jobs.push_back({file, outputFor(options, file, file.lexically_relative(folder))});
+}
+
 void collectFolder(const Options& options, const fs::path& folder, std::vector<Job>& jobs,
                    Report& report)
 {
-    std::error_code error;
-    std::vector<fs::path> files;
-    fs::recursive_directory_iterator entry(folder, error), end;
-    for (; !error && entry != end; entry.increment(error)) {
-        if (entry->is_directory(error)) {
-            // The output folder inside an input folder is not an input.
-            if (options.outputFolder && SameFile(entry->path(), *options.outputFolder))
-                entry.disable_recursion_pending();
-            continue;
+    std::vector<Found> found = walk(options, folder);
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.path < b.path; });
+    for (const Found& name : found) {
+        switch (name.what) {
+        case Found::What::UnreadableFolder:
+            report.Failed(name.path, "cannot read the folder: " + name.reason);
+            break;
+        case Found::What::LinkToFolder:
+            report.Skipped(name.path, "a link to a folder, not followed");
+            break;
+        case Found::What::File:
+            lookAt(options, folder, name.path, jobs, report);
+            break;
         }
-        files.push_back(entry->path());
-    }
-    if (error) {
-        report.Failed(folder, "cannot read the folder: " + error.message());
-        return;
-    }
-    std::sort(files.begin(), files.end());
-    for (const fs::path& file : files) {
-        std::error_code kindError;
-        if (!fs::is_regular_file(file, kindError))
-            report.Skipped(file, "not a regular file");
-        else if (const ChunkKind kind = kindOf(file); kind == ChunkKind::LuaJit)
-            report.Skipped(file, LuaJitText);
-        else if (kind != ChunkKind::Lua)
-            report.Skipped(file, "not a Lua chunk");
-        else
-            jobs.push_back({file, outputFor(options, file, file.lexically_relative(folder))});
     }
 }
 

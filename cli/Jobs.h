@@ -15,6 +15,8 @@ struct Job {
 // The files a widen or fix-header run converts, in order: each input file
 // as it is named; each folder's Lua chunks (by their signature, after a
 // first line starting with '#'), recursed and sorted, others (LuaJIT
-// bytecode named as such) reported as skipped. Folders that cannot be
-// read are reported as failed.
+// bytecode named as such, links to folders, which are not followed)
+// reported as skipped. A folder or file below that cannot be read or
+// examined is reported as failed under its own name, with the system's
+// reason, and the rest is still collected.
 [[nodiscard]] std::vector<Job> CollectJobs(const Options& options, Report& report);

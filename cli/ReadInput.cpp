@@ -1,8 +1,47 @@
 #include "ReadInput.h"
 
 #include "Error.h"
+#include "FileMessages.h"
+#include "FileSystem.h"
 #include "Paths.h"
 #include "ReadWholeFile.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr std::size_t SignatureBytes = 4;
+
+// The bytes of an open file one at a time, read in blocks.
+class ByteReader {
+public:
+    ByteReader(file_system::Input& file, const std::filesystem::path& path) : file_(file), path_(path) {}
+
+    // The next byte; nothing at the end of the file.
+    std::optional<std::uint8_t> Next()
+    {
+        if (at_ == held_) {
+            const std::ptrdiff_t count = file_.Read(block_.data(), block_.size());
+            if (count < 0)
+                throw CannotOpenFile(PathText(path_)).InFile(path_);
+            if (count == 0)
+                return std::nullopt;
+            at_ = 0;
+            held_ = std::size_t(count);
+        }
+        return block_[at_++];
+    }
+
+private:
+    file_system::Input& file_;
+    const std::filesystem::path& path_;
+    std::array<std::uint8_t, 64 * 1024> block_{};
+    std::size_t at_ = 0, held_ = 0;
+};
+
+} // namespace
 
 ByteBuffer ReadInput(const std::filesystem::path& path)
 {
@@ -13,4 +52,27 @@ ByteBuffer ReadInput(const std::filesystem::path& path)
         error.InFile(path);
         throw;
     }
+}
+
+std::vector<std::uint8_t> ReadSignature(const std::filesystem::path& path)
+{
+    const std::unique_ptr<file_system::Input> file = file_system::OpenRegularFile(PathText(path));
+    if (!file)
+        throw CannotOpenFile(PathText(path)).InFile(path);
+    ByteReader reader(*file, path);
+    std::vector<std::uint8_t> head;
+    std::optional<std::uint8_t> byte = reader.Next();
+    if (byte == '#') {
+        head = {'#', '\n'};
+        while ((byte = reader.Next()) && *byte != '\n') {
+        }
+        byte = reader.Next();
+    }
+    const std::size_t wanted = head.size() + SignatureBytes;
+    for (; byte; byte = reader.Next()) {
+        head.push_back(*byte);
+        if (head.size() == wanted)
+            break;
+    }
+    return head;
 }

@@ -2,8 +2,16 @@
 
 #include "ByteBuffer.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 // The whole file `path`, read as the window reads it. Throws Error (kind
 // File) when it cannot be read, kind Memory when it is too large.
 [[nodiscard]] ByteBuffer ReadInput(const std::filesystem::path& path);
+
+// The bytes of `path` that say what it is (ClassifyChunk's input): its first
+// four, or, after a first line starting with '#' (read past, however long,
+// and not kept), '#', '\n' and the four after that line. Throws Error (kind
+// File) with the system's reason when it cannot be opened or read.
+[[nodiscard]] std::vector<std::uint8_t> ReadSignature(const std::filesystem::path& path);

@@ -44,9 +44,15 @@ if(NOT CMAKE_CROSSCOMPILING)
     add_test(NAME cli.InterruptedRunLeavesOnlyWholeFiles
         COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/interrupted_run.py
                 --work ${work}/interrupted --cli ${cli})
+    # Folders with unreadable files and subfolders (as user nobody when the
+    # tests run as root), links, paths longer than PATH_MAX: the walk goes on.
+    add_test(NAME cli.FolderWalk
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/folder_walk.py
+                --work ${work}/walk --cli ${cli})
     set_tests_properties(cli.Table cli.RealChunks.DebianLibraries cli.RealChunks.OwnScripts
                          cli.AskOnTerminal cli.ManPage cli.BigEndianPlanWithFixHeader
-                         cli.InterruptedRunLeavesOnlyWholeFiles PROPERTIES LABELS cli TIMEOUT 300)
+                         cli.InterruptedRunLeavesOnlyWholeFiles cli.FolderWalk
+                         PROPERTIES LABELS cli TIMEOUT 300)
 endif()
 
 if(WIN32)
