@@ -36,6 +36,7 @@ tarnwick_add_gtest(files_tests files
 tarnwick_add_gtest(app_tests app
     SOURCES
         support/ChangingRead.cpp support/ChangingRead.h
+        support/RunTestAgain.cpp support/RunTestAgain.h
         app/DesktopTest.cpp
         app/FaultTableTest.cpp
         app/OpenSaveTest.cpp

@@ -7,6 +7,7 @@
 #include "ChangingRead.h"
 #include "QtForm.h"
 #include "ReadWholeFile.h"
+#include "RunTestAgain.h"
 #include "ScopedFileSizeLimit.h"
 #include "TApplication.h"
 
@@ -87,6 +88,9 @@ struct FaultRow {
     const char* message;
     // Checks what the fault left on disk; may be empty.
     std::function<void(const FaultContext&, const QString& path)> verify = {};
+    // What the row needs that this process may lack (another user than root,
+    // a small disk): then it runs again in a child that has it.
+    std::optional<run_test_again::Condition> runAgainFor = std::nullopt;
 };
 
 // The image that every row starts from: a tag at 1 answered Yes.
@@ -185,10 +189,10 @@ const FaultRow faultRows[] = {
          const QString path = c.folder.write("secret.lub", hexBytes("03 00 00 C0 3F"));
          QFile::setPermissions(path, QFileDevice::WriteOwner);
          if (runningAsRoot())
-             c.skipReason = "root reads every file; the platform tests cover this as another user";
+             c.skipReason = "root reads every file";
          return path;
      },
-     "Cannot open file %1"},
+     "Cannot open file %1", {}, run_test_again::Condition::AnotherUser},
     {"OpenInvalidOffset", Command::Open,
      [](FaultContext& c) {
          c.offsetField->setText(QStringLiteral("abc"));
@@ -277,12 +281,11 @@ const FaultRow faultRows[] = {
      "Stream write error", leavesNoFile},
     {"SaveDiskFillsMidWrite", Command::Save,
      [](FaultContext& c) {
-         // Set by the CTest entry that runs this row on a 32 KiB tmpfs of its own.
-         // The small disk is a fresh tmpfs that its CTest entry mounts for
-         // this row alone; anywhere else the row writes nothing and skips.
+         // A fresh 32 KiB tmpfs for this row alone, mounted for the child
+         // that runs it (or by run-on-small-disk.sh).
          const QString smallDisk = qEnvironmentVariable("TARNWICK_SMALL_DISK");
          if (smallDisk.isEmpty()) {
-             c.skipReason = "runs in its own CTest entry on a small tmpfs";
+             c.skipReason = "needs a small tmpfs";
              return c.folder.path("target.lub");
          }
          QFile old(smallDisk + QStringLiteral("/target.lub"));
@@ -298,16 +301,17 @@ const FaultRow faultRows[] = {
          EXPECT_EQ(toHex(Bytes(kept.begin(), kept.end())), toHex(OldTarget));
          EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
              << "a temporary file was left on the full disk";
-     }},
+     },
+     run_test_again::Condition::SmallDisk},
     {"SaveIntoReadOnlyFolder", Command::Save,
      [](FaultContext& c) {
          QDir().mkpath(c.folder.path("locked"));
          QFile::setPermissions(c.folder.path("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
          if (runningAsRoot())
-             c.skipReason = "root writes everywhere; the platform tests cover this as another user";
+             c.skipReason = "root writes everywhere";
          return c.folder.path("locked/out.lub");
      },
-     "Cannot create file %1", leavesNoFile},
+     "Cannot create file %1", leavesNoFile, run_test_again::Condition::AnotherUser},
 };
 
 void PrintTo(const FaultRow& row, std::ostream* out)
@@ -327,6 +331,8 @@ protected:
 TEST_P(FaultTable, ShowsTheErrorAndLosesNothing)
 {
     const FaultRow& row = GetParam();
+    if (row.runAgainFor && run_test_again::RanInChild(*row.runAgainFor))
+        return;
     openWith(folder.write("good.lub", goodInput()), {QMessageBox::Yes});
 
     FaultContext context{folder, offsetField(), nullptr, nullptr, std::nullopt, {}};
