@@ -7,8 +7,10 @@
 #
 #   scripts/fresh-machine-check.sh [start|deb|windows]...   (all three when none is named)
 #
-#   start    bash scripts/start.sh: builds the program; with no display it
-#            says so in one line and stops
+#   start    bash scripts/start.sh: builds both programs; with no display it
+#            says so in one line and stops; then the README's install command,
+#            cmake --install build/app --prefix ~/.local, and the installed
+#            ~/.local/bin/tarnwick-cli --help
 #   deb      bash scripts/package.sh deb && bash scripts/check-deb.sh: the
 #            .deb made, lintian-clean, installed with the dependencies it
 #            names, started, removed
@@ -150,8 +152,22 @@ for c in "${cases[@]}"; do
             last=$(tail -n 1 "$log")
             if [ ! -x "$root/root/tarnwick/build/app/app/Tarnwick" ]; then
                 problem="no build/app/app/Tarnwick was built"
+            elif [ ! -x "$root/root/tarnwick/build/app/cli/tarnwick-cli" ]; then
+                problem="no build/app/cli/tarnwick-cli was built"
             elif [ "$status" -eq 0 ] || [[ "$last" != *"cannot start: no graphical display"* ]]; then
                 problem="expected one line saying there is no display, got status $status and: $last"
+            else
+                # The README's install command after the start command alone,
+                # and the command line run from where it installed it.
+                echo "== start: cmake --install build/app --prefix ~/.local; ~/.local/bin/tarnwick-cli --help ==" >>"$log"
+                installed=0
+                in_root 'cmake --install build/app --prefix ~/.local && ~/.local/bin/tarnwick-cli --help' \
+                    >>"$log" 2>&1 || installed=$?
+                if [ "$installed" -ne 0 ]; then
+                    problem="the README's install command, or tarnwick-cli --help from ~/.local/bin, exited $installed"
+                elif [ ! -x "$root/root/.local/bin/Tarnwick" ] || ! grep -q "^Usage: tarnwick-cli" "$log"; then
+                    problem="the install left no ~/.local/bin/Tarnwick, or tarnwick-cli --help printed no usage"
+                fi
             fi ;;
         deb)
             [ "$status" -eq 0 ] || problem="exit status $status" ;;
