@@ -21,6 +21,7 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;   // texts, left to right as laid out
+    QStringList buttonLabels; // the same with their & access keys
     QString defaultButton; // text of the default button
     Qt::TextFormat textFormat = Qt::AutoText;
     bool fixedPitch = false; // every glyph of its text as wide as the next
