@@ -59,6 +59,10 @@ TEST_F(GermanLocaleTest, PromptButtonsAndKeysFollowTheLanguage)
         EXPECT_EQ(box.defaultButton, QStringLiteral("Ja"));
     }
     EXPECT_EQ(toHex(saveAs("out.lub")), "41 03 00 00 00 00 00 00 04 C0 03 00 00 C0 3F 03 00 00 80 3F 42");
+    // The same translations serve Qt's file dialog.
+    ASSERT_EQ(script.dialogs().size(), 1u);
+    EXPECT_TRUE(script.dialogs()[0].buttonLabels.contains(QStringLiteral("Abbrechen")))
+        << script.dialogs()[0].buttonLabels.join(u',').toStdString();
 }
 
 } // namespace

@@ -147,6 +147,9 @@ SeenDialog describe(QFileDialog* dialog)
     seen.saving = dialog->acceptMode() == QFileDialog::AcceptSave;
     seen.confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
     seen.defaultSuffix = dialog->defaultSuffix();
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->isVisible())
+            seen.buttonLabels << button->text();
     return seen;
 }
 

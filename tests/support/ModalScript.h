@@ -44,6 +44,7 @@ struct SeenDialog {
     bool saving = false;
     bool confirmsOverwrite = false;
     QString defaultSuffix;
+    QStringList buttonLabels; // its buttons' texts (Qt's own dialog), with their & access keys
 };
 
 // Answers the modal boxes and file dialogs that a blocking call opens, one
