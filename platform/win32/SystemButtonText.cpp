@@ -3,6 +3,7 @@
 #include "Win32Api.h"
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,13 +101,18 @@ TEST_F(DecimalSeparatorSetting, IsTheUsersOwnWhenWrittenForTheirLocale)
     }
 }
 
-// The prompts of the Open, each's value up to its first space after " : ".
+// The value each prompt shows (after " : ", up to the next space).
 std::vector<std::wstring> shownValues(const std::vector<std::wstring>& prompts)
 {
     std::vector<std::wstring> values;
     for (const std::wstring& prompt : prompts) {
         const std::size_t from = prompt.find(L" : ");
-        values.push_back(from == std::wstring::npos ? prompt : prompt.substr(from + 3, prompt.find(L' ', from + 3) - from - 3));
+        if (from == std::wstring::npos) {
+            values.push_back(prompt);
+            continue;
+        }
+        const std::size_t start = from + 3;
+        values.push_back(prompt.substr(start, prompt.find(L' ', start) - start));
     }
     return values;
 }
