@@ -85,9 +85,10 @@ struct TApplication::Backend {
         // Qt's texts (the prompt's buttons, the file dialogs) in the user's
         // language, from Qt's translations where they are installed; English
         // where they are not.
-        if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            QCoreApplication::installTranslator(&qtTexts);
+        auto* qtTexts = new QTranslator(&application);
+        if (qtTexts->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(qtTexts);
     }
 
     // QApplication keeps references to argc and argv: they live as long as it.
@@ -96,7 +97,6 @@ struct TApplication::Backend {
     char* argv[2];
     std::optional<FatalMessageExits> exitOnFatal {std::in_place};
     QApplication application;
-    QTranslator qtTexts; // goes before the application
 };
 
 TApplication::TApplication(const char* programName)
