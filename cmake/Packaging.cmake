@@ -42,6 +42,9 @@ else()
     # them no window opens.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+    # Qt's own texts (the prompt's buttons, the file dialogs) in the user's
+    # language; without them they are in English.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 
     # What Debian's policy asks of every package: the copyright file and the
     # changelog in /usr/share/doc/tarnwick, and a manual page for each

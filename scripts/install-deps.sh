@@ -23,6 +23,7 @@ start=(
     cmake ninja-build g++                      # compiler and build
     qt6-base-dev qt6-base-dev-tools libgl-dev  # the window toolkit
     libxcb1-dev                                # a box taking the keyboard focus on X
+    qt6-translations-l10n                      # Qt's own texts (buttons, file dialogs) in the user's language
 )
 package=(
     dpkg-dev file                              # CPack's dependencies: dpkg-shlibdeps on each ELF file

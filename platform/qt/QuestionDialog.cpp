@@ -4,6 +4,7 @@
 #include "KeyboardFocus.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -77,6 +78,13 @@ QRect keptInside(QRect box, const QRect& area)
     return box;
 }
 
+// A standard button's text as Qt's own boxes show it, with its access key, in
+// the language of the translations loaded (TApplication); English without.
+QString standardButtonText(const char* english)
+{
+    return QCoreApplication::translate("QPlatformTheme", english);
+}
+
 QPushButton* addButton(QHBoxLayout* row, const QString& text, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
@@ -105,9 +113,9 @@ QuestionDialog::QuestionDialog(QWidget* owner, const QString& caption, const Mes
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    yes_ = addButton(buttons, tr("&Yes"), this);
-    no_ = addButton(buttons, tr("&No"), this);
-    cancel_ = addButton(buttons, tr("Cancel"), this);
+    yes_ = addButton(buttons, standardButtonText("&Yes"), this);
+    no_ = addButton(buttons, standardButtonText("&No"), this);
+    cancel_ = addButton(buttons, standardButtonText("Cancel"), this);
     yes_->setDefault(true);
     connect(yes_, &QPushButton::clicked, this, [this] { answer(MessageResult::Yes); });
     connect(no_, &QPushButton::clicked, this, [this] { answer(MessageResult::No); });

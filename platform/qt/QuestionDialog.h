@@ -23,7 +23,9 @@ class QPushButton;
 // answer the next questions (also those typed while an answer is being
 // taken: they wait for the next question). Deleting it closes it. Yes is the default;
 // Escape and the close box give Cancel; an unmodified key of a button's
-// mnemonic (y, n, c) presses it.
+// access key presses it. The buttons' texts and access keys are Qt's own, in
+// the user's language where Qt's translations are installed ("&Yes", "&No",
+// "Cancel"; "&Ja", "&Nein", "Abbrechen" in German: y or j, and n).
 class QuestionDialog final : public QDialog {
 public:
     QuestionDialog(QWidget* owner, const QString& caption, const MessageBoxStyle& style);

@@ -1,6 +1,6 @@
 // The application object on Qt: a QApplication that gets only the program's
-// name, the event loop, and the message box and the prompt series' box over
-// the main form.
+// name and Qt's own texts in the user's language, the event loop, and the
+// message box and the prompt series' box over the main form.
 #include "TApplication.h"
 
 #include "ApplicationTitle.h"
@@ -12,7 +12,10 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPixmap>
+#include <QTranslator>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -79,6 +82,13 @@ struct TApplication::Backend {
           application(argc, argv)
     {
         exitOnFatal.reset(); // the display is open: Qt's own handling again
+        // Qt's texts (the prompt's buttons, the file dialogs) in the user's
+        // language, from Qt's translations where they are installed; English
+        // where they are not.
+        auto* qtTexts = new QTranslator(&application);
+        if (qtTexts->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(qtTexts);
     }
 
     // QApplication keeps references to argc and argv: they live as long as it.

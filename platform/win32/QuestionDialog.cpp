@@ -9,6 +9,7 @@
 #include "Dpi.h"
 #include "Exception.h"
 #include "FormFonts.h"
+#include "SystemButtonText.h"
 #include "Win32Handles.h"
 #include "Win32Text.h"
 #include "WindowProcGuard.h"
@@ -33,11 +34,8 @@ struct alignas(4) EmptyTemplate {
     WORD title = 0;
 };
 
-struct PromptButton {
-    int id;
-    const wchar_t* text;
-};
-constexpr PromptButton Buttons[] = {{IDYES, L"&Yes"}, {IDNO, L"&No"}, {IDCANCEL, L"Cancel"}};
+// Left to right; their texts and access keys are the system's (SystemButtonText).
+constexpr int ButtonIds[] = {IDYES, IDNO, IDCANCEL};
 
 INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
@@ -95,6 +93,7 @@ private:
     HWND window_ = nullptr;
     HWND text_ = nullptr;
     HWND buttons_[3] = {};
+    std::wstring buttonTexts_[3];
     UniqueFont messageFont_;
     UniqueFont textFont_;
     SIZE placedSize_{};
@@ -119,10 +118,11 @@ void QuestionDialog::created(HWND dialog)
     text_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 0, 0,
                             0, 0, dialog, reinterpret_cast<HMENU>(INT_PTR(TextId)), instance, nullptr);
     SendMessageW(text_, WM_SETFONT, reinterpret_cast<WPARAM>(textFont_ ? textFont_.get() : messageFont_.get()), FALSE);
-    for (std::size_t i = 0; i < std::size(Buttons); ++i) {
+    for (std::size_t i = 0; i < std::size(ButtonIds); ++i) {
         const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP | BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        buttons_[i] = CreateWindowExW(0, L"BUTTON", Buttons[i].text, style, 0, 0, 0, 0, dialog,
-                                      reinterpret_cast<HMENU>(INT_PTR(Buttons[i].id)), instance, nullptr);
+        buttonTexts_[i] = SystemButtonText(ButtonIds[i]);
+        buttons_[i] = CreateWindowExW(0, L"BUTTON", buttonTexts_[i].c_str(), style, 0, 0, 0, 0, dialog,
+                                      reinterpret_cast<HMENU>(INT_PTR(ButtonIds[i])), instance, nullptr);
         SendMessageW(buttons_[i], WM_SETFONT, reinterpret_cast<WPARAM>(messageFont_.get()), FALSE);
     }
     SendMessageW(dialog, DM_SETDEFID, IDYES, 0);
@@ -144,8 +144,8 @@ void QuestionDialog::arrange(const std::wstring& text)
     const int margin = unitsX(7);
     const int gap = unitsX(4);
     int buttonWidth = unitsX(50);
-    for (const PromptButton& button : Buttons)
-        buttonWidth = std::max(buttonWidth, int(TextSize(messageFont_.get(), button.text).cx) + 2 * unitsX(4));
+    for (const std::wstring& label : buttonTexts_)
+        buttonWidth = std::max(buttonWidth, int(TextSize(messageFont_.get(), label).cx) + 2 * unitsX(4));
     const int buttonHeight = unitsY(14);
     const int rowWidth = 3 * buttonWidth + 2 * gap;
 

@@ -9,8 +9,9 @@
 
 // The box of a prompt series (TPromptSeries.h): Yes/No/Cancel questions in a
 // dialog of our own, in the look of the system's message box (no icon, Yes
-// the default, Escape and the close box give Cancel, y and n press Yes and
-// No), modal to `owner`. Its text is in a fixed-pitch font with
+// the default, Escape and the close box give Cancel, the buttons' texts and
+// access keys those of the system's boxes in the user's language: y or j,
+// and n), modal to `owner`. Its text is in a fixed-pitch font with
 // style.fixedPitch; it is as wide as the widest of its text and
 // style.sizingText need, centred on `owner` and kept inside the work area.
 // It is shown at the first question and stays open from one question to the

@@ -9,6 +9,7 @@ target_sources(tarnwick_platform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Locale.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MessageBox.cpp ${CMAKE_CURRENT_LIST_DIR}/Win32MessageBox.h
     ${CMAKE_CURRENT_LIST_DIR}/QuestionDialog.cpp ${CMAKE_CURRENT_LIST_DIR}/QuestionDialog.h
+    ${CMAKE_CURRENT_LIST_DIR}/SystemButtonText.cpp ${CMAKE_CURRENT_LIST_DIR}/SystemButtonText.h
     ${CMAKE_CURRENT_LIST_DIR}/TApplication.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TFileDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Win32Api.h

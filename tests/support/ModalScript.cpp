@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -61,13 +62,18 @@ QLabel* textLabelOf(QWidget* box)
     return nullptr;
 }
 
+// A standard button's text without its access key, in the language of Qt's
+// translations that the application loaded (English without).
 QString buttonText(QMessageBox::StandardButton button)
 {
+    const auto shown = [](const char* english) {
+        return QCoreApplication::translate("QPlatformTheme", english).remove(u'&');
+    };
     switch (button) {
-    case QMessageBox::Yes: return QStringLiteral("Yes");
-    case QMessageBox::No: return QStringLiteral("No");
-    case QMessageBox::Cancel: return QStringLiteral("Cancel");
-    case QMessageBox::Ok: return QStringLiteral("OK");
+    case QMessageBox::Yes: return shown("&Yes");
+    case QMessageBox::No: return shown("&No");
+    case QMessageBox::Cancel: return shown("Cancel");
+    case QMessageBox::Ok: return shown("OK");
     default: return {};
     }
 }
@@ -98,6 +104,7 @@ SeenBox describe(QWidget* box)
         return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
     });
     for (QPushButton* button : buttons) {
+        seen.buttonLabels << button->text();
         seen.buttons << button->text().remove(u'&');
         if (button->isDefault())
             seen.defaultButton = button->text().remove(u'&');
@@ -140,6 +147,9 @@ SeenDialog describe(QFileDialog* dialog)
     seen.saving = dialog->acceptMode() == QFileDialog::AcceptSave;
     seen.confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
     seen.defaultSuffix = dialog->defaultSuffix();
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->isVisible())
+            seen.buttonLabels << button->text();
     return seen;
 }
 

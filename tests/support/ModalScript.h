@@ -21,6 +21,7 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;   // texts, left to right as laid out
+    QStringList buttonLabels; // the same with their & access keys
     QString defaultButton; // text of the default button
     Qt::TextFormat textFormat = Qt::AutoText;
     bool fixedPitch = false; // every glyph of its text as wide as the next
@@ -43,6 +44,7 @@ struct SeenDialog {
     bool saving = false;
     bool confirmsOverwrite = false;
     QString defaultSuffix;
+    QStringList buttonLabels; // its buttons' texts (Qt's own dialog), with their & access keys
 };
 
 // Answers the modal boxes and file dialogs that a blocking call opens, one

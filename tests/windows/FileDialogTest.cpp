@@ -64,20 +64,6 @@ TEST(FileDialogs, NameBufferOffersTheLastNameAndHoldsLongPaths)
     EXPECT_EQ(FileDialogFlags & (OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT), 0u);
 }
 
-HWND nameField(HWND dialog)
-{
-    HWND field = GetDlgItem(dialog, cmb13);
-    return field != nullptr ? field : GetDlgItem(dialog, edt1);
-}
-
-ModalDriver::Step typeAndAccept(std::wstring name)
-{
-    return [name](HWND dialog) {
-        SetWindowTextW(nameField(dialog), name.c_str());
-        PressButton(dialog, IDOK);
-    };
-}
-
 // What a dialog showed when the driver met it.
 struct SeenDialog {
     std::wstring title;

@@ -129,6 +129,75 @@ TEST(MessageBoxes, PromptAnswers)
     }
 }
 
+// The texts of a box's Yes, No and Cancel buttons, left to right.
+std::vector<std::wstring> yesNoCancelTexts(HWND box)
+{
+    std::vector<std::wstring> texts;
+    for (const int id : {IDYES, IDNO, IDCANCEL})
+        texts.push_back(GetDlgItem(box, id) != nullptr ? TextOf(GetDlgItem(box, id)) : L"(none)");
+    return texts;
+}
+
+// The prompt's buttons read as those of the system's own Yes/No/Cancel box,
+// with the same access keys, in whatever language the user has.
+TEST(MessageBoxes, PromptButtonsAreTheSystemBoxesOwn)
+{
+    std::vector<std::wstring> system;
+    std::vector<std::wstring> prompt;
+    ModalDriver driver;
+    driver.Then([&](HWND box) {
+        system = yesNoCancelTexts(box);
+        PressButton(box, IDCANCEL);
+    });
+    driver.Run([] { (void)MessageBoxW(nullptr, L"?", L"Replace?", MB_YESNOCANCEL); });
+    driver.Then([&](HWND box) {
+        prompt = yesNoCancelTexts(box);
+        PressButton(box, IDCANCEL);
+    });
+    driver.Run([&] { (void)Application->MessageBox(PromptText, "Replace?", PromptStyle); });
+    ASSERT_EQ(system.size(), 3u);
+    EXPECT_EQ(prompt, system);
+}
+
+// Under a German Windows (the CTest entry platform.WindowsBackendGerman: Wine
+// under LC_ALL=de_DE.UTF-8) the prompt says "&Ja", "&Nein", "Abbrechen", and
+// the access keys follow: j answers Yes, n No; y is no key of the prompt.
+TEST(MessageBoxes, GermanPromptButtonsAndKeys)
+{
+    if (PRIMARYLANGID(GetUserDefaultUILanguage()) != LANG_GERMAN)
+        GTEST_SKIP() << "the user's language is not German (run by platform.WindowsBackendGerman)";
+    std::vector<std::wstring> texts;
+    ModalDriver look;
+    look.Then([&](HWND box) {
+        texts = yesNoCancelTexts(box);
+        PressKey(box, VK_ESCAPE);
+    });
+    look.Run([&] { (void)Application->MessageBox(PromptText, "Replace?", PromptStyle); });
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"&Ja", L"&Nein", L"Abbrechen"}));
+
+    struct Case {
+        const char* name;
+        std::vector<UINT> keys;
+        MessageResult expected;
+    };
+    const Case cases[] = {
+        {"j, Ja's access key", {'J'}, MessageResult::Yes},
+        {"n, Nein's access key", {'N'}, MessageResult::No},
+        {"y answers nothing; Escape then cancels", {'Y', VK_ESCAPE}, MessageResult::Cancel},
+        {"Enter takes Ja, the default", {VK_RETURN}, MessageResult::Yes},
+    };
+    for (const Case& c : cases) {
+        ModalDriver driver;
+        driver.Then([&](HWND box) {
+            for (const UINT key : c.keys)
+                PressKey(box, key);
+        });
+        MessageResult result = MessageResult::Ok;
+        driver.Run([&] { result = Application->MessageBox(PromptText, "Replace?", PromptStyle); });
+        EXPECT_EQ(result, c.expected) << c.name;
+    }
+}
+
 TEST(MessageBoxes, PromptShowsItsColumnsInAFixedPitchFontThatFits)
 {
     SeenBox seen;

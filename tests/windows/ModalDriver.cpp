@@ -2,6 +2,8 @@
 
 #include "QuestionDialog.h"
 
+#include <dlgs.h>
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -89,6 +91,20 @@ void PressKey(HWND window, UINT virtualKey)
 void CloseByTitleBar(HWND window)
 {
     PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+HWND nameField(HWND dialog)
+{
+    HWND field = GetDlgItem(dialog, cmb13);
+    return field != nullptr ? field : GetDlgItem(dialog, edt1);
+}
+
+ModalDriver::Step typeAndAccept(std::wstring name)
+{
+    return [name](HWND dialog) {
+        SetWindowTextW(nameField(dialog), name.c_str());
+        PressButton(dialog, IDOK);
+    };
 }
 
 std::wstring TextOf(HWND window)

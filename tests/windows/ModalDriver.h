@@ -35,6 +35,9 @@ private:
 void PressButton(HWND window, int id);           // as a click on it does
 void PressKey(HWND window, UINT virtualKey);     // a key on the focused control
 void CloseByTitleBar(HWND window);               // the close box
+// A file dialog's step: `name` typed into its name field, then OK.
+[[nodiscard]] HWND nameField(HWND dialog);
+[[nodiscard]] ModalDriver::Step typeAndAccept(std::wstring name);
 
 // The texts and places that a test checks on a modal window.
 [[nodiscard]] std::wstring TextOf(HWND window);

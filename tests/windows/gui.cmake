@@ -10,6 +10,7 @@ add_executable(windows_gui_tests
     windows/GuiTestMain.cpp
     windows/FileDialogTest.cpp
     windows/CallbackErrorTest.cpp
+    windows/DecimalSeparatorTest.cpp
     windows/MessageBoxTest.cpp
     windows/ModalDriver.cpp windows/ModalDriver.h
     windows/TestFolder.cpp windows/TestFolder.h
@@ -22,6 +23,12 @@ target_link_libraries(windows_gui_tests PRIVATE tarnwick_app GTest::gtest tarnwi
 add_test(NAME platform.WindowsBackend
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-gui-test.sh $<TARGET_FILE:windows_gui_tests>)
 set_tests_properties(platform.WindowsBackend PROPERTIES TIMEOUT 180 LABELS platform)
+# The same program under a German locale: the prompt's buttons in German,
+# its decimal comma.
+add_test(NAME platform.WindowsBackendGerman
+    COMMAND env LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 ${CMAKE_CURRENT_LIST_DIR}/run-gui-test.sh
+            $<TARGET_FILE:windows_gui_tests> --gtest_filter=MessageBoxes.PromptButtonsAreTheSystemBoxesOwn:MessageBoxes.German*:DecimalSeparatorSetting.*:UserSettings.*)
+set_tests_properties(platform.WindowsBackendGerman PROPERTIES TIMEOUT 180 LABELS platform)
 
 # Reads the prompt's text and question number for the real-window test.
 add_executable(prompt_text windows/PromptText.cpp)
