@@ -67,6 +67,9 @@ private:
                                             const MessageBoxStyle& style);
     [[nodiscard]] std::unique_ptr<TPromptSeries::Box> OpenQuestionBox(const std::string& caption,
                                                                       const MessageBoxStyle& style);
+    // The box of a prompt series has closed: the keys still coming in the
+    // same burst are dropped (KeySettling.h), in every window of the application.
+    void SettleKeys() noexcept;
 
     std::unique_ptr<Backend> backend_;
     std::string title_;

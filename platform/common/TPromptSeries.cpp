@@ -29,7 +29,7 @@ TPromptSeries::TPromptSeries(std::string caption, MessageBoxStyle style)
 
 TPromptSeries::~TPromptSeries()
 {
-    box_.reset();
+    closeBox();
     application_.promptSeries_ = outer_;
 }
 
@@ -48,5 +48,16 @@ MessageResult TPromptSeries::Ask(const std::string& text)
 void TPromptSeries::CloseBox() noexcept
 {
     if (!asking_)
-        box_.reset();
+        closeBox();
+}
+
+// The keys of a burst typed past the last question are dropped from here on,
+// rather than reach the window (or the box that opens next) as it takes the
+// activation back.
+void TPromptSeries::closeBox() noexcept
+{
+    if (!box_)
+        return;
+    box_.reset();
+    application_.SettleKeys();
 }
