@@ -9,8 +9,10 @@
 // dropped until the typing pauses for SettlingTime: each dropped key starts
 // the time again. A key held down keeps dropping: its repeats, however late
 // the first comes, and its release are dropped until a new key is pressed.
-// A mouse button pressed is a deliberate act and ends the settling at once.
-// The backends feed it their key events (platform/qt, platform/win32).
+// A deliberate act ends the settling at once: a mouse button pressed, or a
+// box or dialog that the program opens of its own (keys typed ahead go to
+// it, as to the questions). The backends feed it their events (platform/qt,
+// platform/win32).
 class KeySettling {
 public:
     using Clock = std::chrono::steady_clock;
@@ -28,7 +30,7 @@ public:
     // The same, without taking note of the key: for a look at a key that
     // comes again to be taken (Qt's shortcut check, a message peeked at).
     [[nodiscard]] bool WouldDrop(KeyEvent event, Clock::time_point now) const noexcept;
-    void MouseButtonPressed() noexcept { settling_ = holding_ = false; }
+    void End() noexcept { settling_ = holding_ = false; }
 
     // Whether any key can still be dropped (a backend's filter can go once not).
     [[nodiscard]] bool Active() const noexcept { return settling_ || holding_; }

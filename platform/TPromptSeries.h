@@ -16,7 +16,7 @@ class TApplication;
 // closes when the series ends, however it ends (the last answer, Cancel, an
 // error). Yes is the default; Escape and the close box give Cancel; y and n
 // press Yes and No. Keys typed past the last question, in the same burst,
-// are dropped as the box closes (KeySettling.h).
+// are dropped once the series ends (KeySettling.h).
 //
 // One series is open at a time: the application's other boxes and dialogs,
 // and a series begun inside this one, close this series' box first and open
@@ -44,8 +44,6 @@ public:
     void CloseBox() noexcept;
 
 private:
-    void closeBox() noexcept;
-
     TApplication& application_;
     TPromptSeries* outer_; // the series open before this one began
     std::string caption_;

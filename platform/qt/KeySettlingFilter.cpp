@@ -24,6 +24,12 @@ void KeySettlingFilter::Begin() noexcept
     }
 }
 
+void KeySettlingFilter::End() noexcept
+{
+    settling_.End();
+    stopIfDone();
+}
+
 void KeySettlingFilter::stopIfDone() noexcept
 {
     if (installed_ && !settling_.Active() && QCoreApplication::instance() != nullptr) {
@@ -54,7 +60,7 @@ bool KeySettlingFilter::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonPress:
     case QEvent::NonClientAreaMouseButtonPress:
-        settling_.MouseButtonPressed();
+        settling_.End();
         stopIfDone();
         break;
     default: break;

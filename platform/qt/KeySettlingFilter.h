@@ -11,6 +11,7 @@
 class KeySettlingFilter final : public QObject {
 public:
     void Begin() noexcept;
+    void End() noexcept;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -31,6 +31,13 @@ void KeySettlingHook::Begin() noexcept
     current = hook_ ? this : nullptr; // without a hook, keys reach the window as before
 }
 
+void KeySettlingHook::End() noexcept
+{
+    settling_.End();
+    hook_.reset();
+    current = nullptr;
+}
+
 void KeySettlingHook::take(MSG& message) noexcept
 {
     switch (message.message) {
@@ -51,7 +58,7 @@ void KeySettlingHook::take(MSG& message) noexcept
     case WM_MBUTTONDOWN:
     case WM_NCLBUTTONDOWN:
     case WM_NCRBUTTONDOWN:
-        settling_.MouseButtonPressed();
+        settling_.End();
         break;
     default: return;
     }

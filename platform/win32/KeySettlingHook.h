@@ -16,6 +16,7 @@ public:
     ~KeySettlingHook();
 
     void Begin() noexcept;
+    void End() noexcept;
 
 private:
     static LRESULT CALLBACK messageHook(int code, WPARAM wParam, LPARAM lParam) noexcept;

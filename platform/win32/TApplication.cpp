@@ -110,3 +110,8 @@ void TApplication::SettleKeys() noexcept
 {
     backend_->keySettling.Begin();
 }
+
+void TApplication::StopSettlingKeys() noexcept
+{
+    backend_->keySettling.End();
+}

@@ -16,7 +16,7 @@ constexpr Kind Repeat = Kind::Repeat;
 constexpr Kind Release = Kind::Release;
 constexpr bool Dropped = true;
 constexpr bool Passes = false;
-constexpr int Click = -1; // a mouse button pressed, in place of a key
+constexpr int Click = -1; // a mouse button pressed (or a box opened), in place of a key
 
 struct Step {
     int atMs;
@@ -66,7 +66,7 @@ TEST_P(KeySettlingCase, DropsTheBurstOnly)
     for (const Step& step : GetParam().steps) {
         const auto at = closed + std::chrono::milliseconds(step.atMs);
         if (step.mouse == Click) {
-            settling.MouseButtonPressed();
+            settling.End();
             continue;
         }
         EXPECT_EQ(settling.WouldDrop(step.kind, at), step.dropped) << "at " << step.atMs << " ms, looked at";
