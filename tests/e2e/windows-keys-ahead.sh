@@ -91,7 +91,7 @@ no_open_pressed() {
 }
 no_open_pressed
 activate "$main"
-sleep 0.6 # a pause: keys typed on at once after a series are dropped for 450 ms
+pause_typing
 xdotool key Tab Return # Save, from Open
 dialog=""
 for _ in $(seq 300); do

@@ -93,6 +93,11 @@ answer_file_dialog() {
     wait_gone "$1"
 }
 
+# A pause in the typing, as a user makes after the last prompt of an Open
+# before typing on in the window: keys typed on at once, in the same burst,
+# are dropped until the typing has paused for 0.45 s.
+pause_typing() { sleep 0.6; }
+
 # Save puts the finished file in place in one step: waits until file $1 is
 # there, then checks that its bytes (od -An -tx1) are $2.
 expect_saved_bytes() {
