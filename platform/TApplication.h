@@ -48,7 +48,8 @@ public:
                                            const MessageBoxStyle& style);
 
     // Closes the box of the open prompt series between its questions, for a
-    // modal window of another kind (a box, a file dialog) to open alone.
+    // modal window of another kind (a box, a file dialog) to open alone; the
+    // keys typed for it reach it.
     void ClosePromptBox() noexcept;
 
     // The default error display: error icon, OK, the title, the message.
@@ -67,6 +68,11 @@ private:
                                             const MessageBoxStyle& style);
     [[nodiscard]] std::unique_ptr<TPromptSeries::Box> OpenQuestionBox(const std::string& caption,
                                                                       const MessageBoxStyle& style);
+    // A prompt series has ended: the keys still coming in the same burst are
+    // dropped (KeySettling.h), in every window of the application; until a
+    // box or dialog of the program's own opens.
+    void SettleKeys() noexcept;
+    void StopSettlingKeys() noexcept;
 
     std::unique_ptr<Backend> backend_;
     std::string title_;

@@ -15,7 +15,8 @@ class TApplication;
 // box throughout, so that keys typed ahead answer the next questions. It
 // closes when the series ends, however it ends (the last answer, Cancel, an
 // error). Yes is the default; Escape and the close box give Cancel; y and n
-// press Yes and No.
+// press Yes and No. Keys typed past the last question, in the same burst,
+// are dropped once the series ends (KeySettling.h).
 //
 // One series is open at a time: the application's other boxes and dialogs,
 // and a series begun inside this one, close this series' box first and open

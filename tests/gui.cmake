@@ -115,6 +115,10 @@ set_tests_properties(app.FaultTable.PermissionRowsAsAnotherUser app.FaultTable.D
 add_test(NAME e2e.RealWindowOpenAnswerSave
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/real-window.sh $<TARGET_FILE:Tarnwick>)
 set_tests_properties(e2e.RealWindowOpenAnswerSave PROPERTIES TIMEOUT 120 LABELS e2e)
+# Enters typed one and two past the last prompt, 150 ms apart.
+add_test(NAME e2e.KeysPastTheLastPrompt
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/keys-past-prompts.sh $<TARGET_FILE:Tarnwick>)
+set_tests_properties(e2e.KeysPastTheLastPrompt PROPERTIES TIMEOUT 120 LABELS e2e)
 
 # The window on Wayland (a headless weston), where Qt draws a title bar
 # thicker than the designed frame; skipped where weston cannot start.

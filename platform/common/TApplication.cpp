@@ -29,6 +29,7 @@ MessageResult TApplication::MessageBox(const std::string& text, const std::strin
 
 void TApplication::ClosePromptBox() noexcept
 {
+    StopSettlingKeys(); // a box or dialog opens: keys typed for it reach it
     if (promptSeries_ != nullptr)
         promptSeries_->CloseBox();
 }

@@ -29,14 +29,21 @@ TPromptSeries::TPromptSeries(std::string caption, MessageBoxStyle style)
 
 TPromptSeries::~TPromptSeries()
 {
+    const bool shown = box_ != nullptr;
     box_.reset();
     application_.promptSeries_ = outer_;
+    // The keys of a burst typed past the last question are dropped from here
+    // on, rather than reach the window as it takes the activation back.
+    if (shown)
+        application_.SettleKeys();
 }
 
 MessageResult TPromptSeries::Ask(const std::string& text)
 {
-    if (!box_)
+    if (!box_) {
+        application_.StopSettlingKeys(); // keys typed ahead answer a box of the program's own
         box_ = application_.OpenQuestionBox(caption_, style_);
+    }
     asking_ = true;
     struct Answered {
         bool& asking;

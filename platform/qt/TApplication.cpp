@@ -4,6 +4,7 @@
 #include "TApplication.h"
 
 #include "ApplicationTitle.h"
+#include "KeySettlingFilter.h"
 #include "QtForm.h"
 #include "QtMessageBox.h"
 
@@ -97,6 +98,7 @@ struct TApplication::Backend {
     char* argv[2];
     std::optional<FatalMessageExits> exitOnFatal {std::in_place};
     QApplication application;
+    KeySettlingFilter keySettling; // goes first: Qt forgets a destroyed event filter
 };
 
 TApplication::TApplication(const char* programName)
@@ -144,4 +146,14 @@ std::unique_ptr<TPromptSeries::Box> TApplication::OpenQuestionBox(const std::str
 {
     QWidget* owner = mainForm_ != nullptr ? QtWidgetOf(*mainForm_) : nullptr;
     return OpenQuestionDialog(owner, QString::fromStdString(caption), style);
+}
+
+void TApplication::SettleKeys() noexcept
+{
+    backend_->keySettling.Begin();
+}
+
+void TApplication::StopSettlingKeys() noexcept
+{
+    backend_->keySettling.End();
 }

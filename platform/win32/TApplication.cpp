@@ -5,6 +5,7 @@
 
 #include "ApplicationTitle.h"
 #include "Dpi.h"
+#include "KeySettlingHook.h"
 #include "QuestionDialog.h"
 #include "Win32Api.h"
 #include "Win32Form.h"
@@ -37,8 +38,11 @@ std::wstring modulePath()
 
 } // namespace
 
-// Win32 keeps the application's state itself: the window class, the queue.
-struct TApplication::Backend {};
+// Win32 keeps the application's state itself (the window class, the queue),
+// all but the settling of keys after a prompt series.
+struct TApplication::Backend {
+    KeySettlingHook keySettling;
+};
 
 TApplication::TApplication(const char* programName) : backend_(std::make_unique<Backend>())
 {
@@ -100,4 +104,14 @@ std::unique_ptr<TPromptSeries::Box> TApplication::OpenQuestionBox(const std::str
 {
     HWND owner = mainForm_ != nullptr ? Win32WindowOf(*mainForm_) : nullptr;
     return OpenQuestionDialog(owner, caption, style);
+}
+
+void TApplication::SettleKeys() noexcept
+{
+    backend_->keySettling.Begin();
+}
+
+void TApplication::StopSettlingKeys() noexcept
+{
+    backend_->keySettling.End();
 }

@@ -6,6 +6,7 @@ target_sources(tarnwick_platform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Dpi.cpp ${CMAKE_CURRENT_LIST_DIR}/Dpi.h
     ${CMAKE_CURRENT_LIST_DIR}/FileDialogSetup.cpp ${CMAKE_CURRENT_LIST_DIR}/FileDialogSetup.h
     ${CMAKE_CURRENT_LIST_DIR}/FormFonts.cpp ${CMAKE_CURRENT_LIST_DIR}/FormFonts.h
+    ${CMAKE_CURRENT_LIST_DIR}/KeySettlingHook.cpp ${CMAKE_CURRENT_LIST_DIR}/KeySettlingHook.h
     ${CMAKE_CURRENT_LIST_DIR}/Locale.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MessageBox.cpp ${CMAKE_CURRENT_LIST_DIR}/Win32MessageBox.h
     ${CMAKE_CURRENT_LIST_DIR}/QuestionDialog.cpp ${CMAKE_CURRENT_LIST_DIR}/QuestionDialog.h

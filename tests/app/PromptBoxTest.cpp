@@ -4,7 +4,10 @@
 
 #include <QLocale>
 
+#include <QTest>
+
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,5 +59,73 @@ TEST_F(PromptBoxTest, KeysTypedInOneBurstAnswerOneQuestionEach)
     EXPECT_EQ(saveAs("out.lub"),
               hexBytes("41 03 00 00 00 00 00 00 F0 3F 41 03 00 00 00 40 41 03 00 00 40 40 42"));
 }
+
+// Four candidates of 1.0 and the file they make when all are widened.
+Bytes fourSingles() { return hexBytes("41 03 00 00 80 3F 03 00 00 80 3F 03 00 00 80 3F 03 00 00 80 3F 42"); }
+Bytes fourDoubles()
+{
+    return hexBytes("41 03 00 00 00 00 00 00 F0 3F 03 00 00 00 00 00 00 F0 3F 03 00 00 00 00 00 00 F0 3F"
+                    " 03 00 00 00 00 00 00 F0 3F 42");
+}
+
+// `count` Enters, each `apartMs` after the one before.
+std::vector<Keystroke> enters(int count, int apartMs)
+{
+    return std::vector<Keystroke>(std::size_t(count), Keystroke{apartMs, Qt::Key_Return});
+}
+std::vector<Keystroke> operator+(std::vector<Keystroke> keys, const std::vector<Keystroke>& more)
+{
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+}
+
+struct TypingCase {
+    const char* name;
+    std::vector<Keystroke> keys; // typed from the first of four prompts on
+    bool reachesTheWindow;       // the key past the series presses Open
+};
+
+void PrintTo(const TypingCase& c, std::ostream* out) { *out << c.name; }
+
+const TypingCase TypingCases[] = {
+    {"OneEnterMoreThanTheCandidates", enters(5, 150), false},
+    {"TwoEntersMoreThanTheCandidates", enters(6, 150), false},
+    // Held from the last answer on: the keyboard repeats it after its delay.
+    {"EnterHeldAfterTheLastAnswer", enters(4, 150) + std::vector<Keystroke>{{660, Qt::Key_Return, true},
+                                                                            {33, Qt::Key_Return, true},
+                                                                            {33, Qt::Key_Return, true}},
+     false},
+    // Once the typing has paused, Enter presses the focused Open again.
+    {"EnterAfterAPause", enters(4, 150) + enters(1, 1000), true},
+};
+
+class KeysPastTheLastPrompt : public WindowFixture, public testing::WithParamInterface<TypingCase> {};
+
+// A typist a key or two ahead of the boxes: the keys past the last prompt
+// must not press Open (a second Enter would then take the same file again
+// and start its prompts over, losing the answered series), and Save writes
+// the series answered.
+TEST_P(KeysPastTheLastPrompt, LeaveTheAnsweredSeriesHeld)
+{
+    ModalScript prompts;
+    prompts.chooseFile(folder.write("in.lub", fourSingles()))
+        .typeKeys(GetParam().keys, window)
+        .answeredByTyping()
+        .answeredByTyping()
+        .answeredByTyping();
+    clickOpen(prompts);
+    EXPECT_EQ(prompts.boxes().size(), 4u);
+
+    // The keys still coming, with the window shown: an Open dialog that no
+    // key should have opened is an unscripted modal here.
+    ModalScript after;
+    if (GetParam().reachesTheWindow)
+        after.cancelDialog();
+    after.run([&prompts] { EXPECT_TRUE(QTest::qWaitFor([&prompts] { return !prompts.typing(); }, 10000)); });
+    EXPECT_EQ(saveAs("out.lub"), fourDoubles());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeysPastTheLastPrompt, testing::ValuesIn(TypingCases),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace

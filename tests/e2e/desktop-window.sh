@@ -203,6 +203,7 @@ for _ in $(seq 1200); do xdotool search --onlyvisible --name '^Replace\?$' >/dev
 xdotool search --onlyvisible --name '^Replace\?$' >/dev/null 2>&1 && fail "prompts left after 30 Enters"
 no_open_pressed
 activate "$main"
+pause_typing
 xdotool key Tab Return # Save, from Open
 dialog=$(save_dialog_unless_open)
 activate "$dialog"

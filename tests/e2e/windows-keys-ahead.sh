@@ -4,7 +4,8 @@
 # a desktop): 30 Enters typed in one burst on the first prompt of an Open
 # answer its 30 prompts. The prompt keeps the activation from one candidate to
 # the next, so that no Enter is lost in between and none reaches the window,
-# where Enter would press Open.
+# where Enter would press Open. Then Enters one and two past the last of 7
+# prompts, typed 150 ms apart, do not reach it either.
 #   windows-keys-ahead.sh <path to Tarnwick.exe> <path to prompt_text.exe> <path to focused_field.exe>
 set -euo pipefail
 program=$(readlink -f "$1")
@@ -90,6 +91,7 @@ no_open_pressed() {
 }
 no_open_pressed
 activate "$main"
+pause_typing
 xdotool key Tab Return # Save, from Open
 dialog=""
 for _ in $(seq 300); do
@@ -105,10 +107,50 @@ type_into_field "$(windows_path "$work/burst-out.lub")"
 xdotool key Return
 expect_saved_bytes "$work/burst-out.lub" "$expected"
 
+# A typist one and then two Enters past the last of 7 prompts, typing 150 ms
+# apart: the Enters past it must not reach the window (the 8th would press
+# Open, the 9th take the same file again and start its prompts over), an
+# Enter once the typing has paused presses Open as always, and Save writes
+# the series answered. Each round begins from Save, focused by the last.
+python3 -c 'import sys; sys.stdout.buffer.write(b"\x41" + b"\x03\x00\x00\xc0\x3f" * 7 + b"\x42")' >"$work/seven.lub"
+seven=$(python3 -c 'import sys; sys.stdout.buffer.write(b"\x41" + (b"\x03" + bytes(6) + b"\xf8\x3f") * 7 + b"\x42")' | od -An -tx1)
+past_the_last_prompt() {
+    local enters=$1 out=$2
+    activate "$main"
+    xdotool key shift+Tab Return # Open, from Save
+    dialog=$(wait_window '^Open$')
+    activate "$dialog"
+    type_into_field "$(windows_path "$work/seven.lub")"
+    xdotool key Return
+    wait_prompt_text 1 >/dev/null
+    activate "$(wait_window '^Replace\?$')"
+    # shellcheck disable=SC2046 # separate key names
+    xdotool key --delay 150 $(printf 'Return %.0s' $(seq "$enters"))
+    for _ in $(seq 300); do xdotool search --onlyvisible --name '^Replace\?$' >/dev/null 2>&1 || break; sleep 0.05; done
+    xdotool search --onlyvisible --name '^Replace\?$' >/dev/null 2>&1 && fail "$enters Enters left prompts of 7"
+    # Had a key past the prompts reached the window, the dialog would be
+    # there by now (twice the settling time the program takes).
+    for _ in $(seq 20); do no_open_pressed; sleep 0.05; done
+    xdotool key Return # after the pause: Open, focused again
+    dialog=$(wait_window '^Open$')
+    activate "$dialog"
+    xdotool key Escape
+    wait_gone '^Open$'
+    activate "$main"
+    xdotool key Tab Return # Save, from Open
+    dialog=$(wait_window '^Save')
+    activate "$dialog"
+    type_into_field "$(windows_path "$out")"
+    xdotool key Return
+    expect_saved_bytes "$out" "$seven"
+}
+past_the_last_prompt 8 "$work/eight-enters.lub"
+past_the_last_prompt 9 "$work/nine-enters.lub"
+
 activate "$main"
 xdotool key alt+F4
 status=0
 wait "$app_pid" || status=$?
 app_pid=""
 [ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$work/app.log")"
-echo "windows keys typed ahead: 30 prompts answered by 30 Enters typed in one burst under openbox, none reaching the window; the saved file has all 30 constants widened"
+echo "windows keys typed ahead: 30 prompts answered by 30 Enters typed in one burst under openbox, none reaching the window; the saved file has all 30 constants widened; 8 and 9 Enters 150 ms apart for 7 prompts left the series held and saved, an Enter after the pause opened the dialog"

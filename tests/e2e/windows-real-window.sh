@@ -102,6 +102,7 @@ wait_gone '^Replace\?$'
 
 # The focus is back on Open: Tab to Save and Enter.
 point_at "$main"
+pause_typing
 xdotool key Tab Return
 answer_file_dialog '^Save' "$(windows_path "$work/out.lub")"
 expect_saved_bytes "$work/out.lub" "$expected"
@@ -175,6 +176,7 @@ if [ -n "$german" ]; then
     point_at "$prompt"
     xdotool key Escape
     wait_gone '^Replace\?$'
+    pause_typing
 fi
 point_at "$main"
 xdotool key alt+F4

@@ -43,14 +43,16 @@ point_at() {
 }
 
 # Waits until keys typed go to window $1: it has the keyboard focus, or no
-# window has it (X's pointer-root focus, where keys go to the window under
-# the pointer, which point_at put there).
+# window has it (X's pointer-root focus, or the root window's, as when a
+# focused window has gone: keys go to the window under the pointer, which
+# point_at put there).
 wait_focus() {
-    local focus=""
+    local focus="" root
+    root=$(xwininfo -root -int | sed -n 's/^xwininfo: Window id: \([0-9]*\).*/\1/p')
     for _ in $(seq 200); do
         focus=$(xdotool getwindowfocus 2>/dev/null || true)
         [ "$focus" = "$1" ] && return 0
-        if [ -z "$focus" ] || [ "$focus" = 1 ]; then
+        if [ -z "$focus" ] || [ "$focus" = 1 ] || [ "$focus" = "$root" ]; then
             eval "$(xdotool getmouselocation --shell)"
             [ "$WINDOW" = "$1" ] && return 0
         fi
@@ -90,6 +92,11 @@ answer_file_dialog() {
     xdotool key Return
     wait_gone "$1"
 }
+
+# A pause in the typing, as a user makes after the last prompt of an Open
+# before typing on in the window: keys typed on at once, in the same burst,
+# are dropped until the typing has paused for 0.45 s.
+pause_typing() { sleep 0.6; }
 
 # Save puts the finished file in place in one step: waits until file $1 is
 # there, then checks that its bytes (od -An -tx1) are $2.

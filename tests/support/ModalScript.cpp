@@ -192,6 +192,8 @@ ModalScript::ModalScript()
     serial_ = ++scripts;
     timer_.setInterval(5);
     connect(&timer_, &QTimer::timeout, this, &ModalScript::poll);
+    typingTimer_.setSingleShot(true);
+    connect(&typingTimer_, &QTimer::timeout, this, &ModalScript::typeNext);
 }
 
 ModalScript& ModalScript::add(Step step)
@@ -302,6 +304,54 @@ ModalScript& ModalScript::typeAhead(const std::vector<Qt::Key>& keys)
             QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
         }
     });
+}
+
+ModalScript& ModalScript::typeKeys(std::vector<Keystroke> keys, QWidget* window)
+{
+    typingWindow_ = window;
+    return add([this, keys = std::move(keys)](QWidget* modal) {
+        if (expectBox(modal))
+            boxes_.push_back(describe(modal));
+        typing_ = keys;
+        typed_ = 0;
+        if (typing())
+            typingTimer_.start(typing_[0].afterMs);
+    });
+}
+
+ModalScript& ModalScript::answeredByTyping()
+{
+    return add([this](QWidget* modal) {
+        if (expectBox(modal))
+            boxes_.push_back(describe(modal));
+    });
+}
+
+void ModalScript::typeNext()
+{
+    const Keystroke key = typing_[typed_++];
+    if (typing())
+        typingTimer_.start(typing_[typed_].afterMs); // before this key: it may open a modal that waits
+    QWidget* to = QApplication::activeModalWidget();
+    if (to == nullptr)
+        to = QApplication::activeWindow();
+    if (to == nullptr)
+        to = typingWindow_; // offscreen, no window is made active again as the box goes
+    if (to != nullptr && to->focusWidget() != nullptr)
+        to = to->focusWidget();
+    if (to == nullptr)
+        return; // no window has the keyboard: the key is lost, as on a desktop
+    if (!key.repeat) {
+        QTest::keyClick(to, key.key);
+        return;
+    }
+    const QPointer<QWidget> target(to);
+    QKeyEvent press(QEvent::KeyPress, key.key, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(target, &press);
+    if (!target)
+        return;
+    QKeyEvent release(QEvent::KeyRelease, key.key, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(target, &release);
 }
 
 ModalScript& ModalScript::closeBox()

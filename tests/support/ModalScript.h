@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <Qt>
+
 #include <cstddef>
 #include <functional>
 #include <vector>
@@ -47,6 +49,15 @@ struct SeenDialog {
     QStringList buttonLabels; // its buttons' texts (Qt's own dialog), with their & access keys
 };
 
+// A key typed at the keyboard, pressed and let go `afterMs` after the one
+// before it (the first: after the box it is typed on is met). A repeat is
+// one the keyboard makes of a key held down.
+struct Keystroke {
+    int afterMs;
+    Qt::Key key;
+    bool repeat = false;
+};
+
 // Answers the modal boxes and file dialogs that a blocking call opens, one
 // scripted step per modal widget, in order. An unscripted modal fails the
 // test and is closed, so that nothing hangs; run() fails when steps are left.
@@ -71,6 +82,14 @@ public:
     // Keys that reach the box together, as keys typed in a burst while the
     // program is busy: each answers the question shown when its turn comes.
     ModalScript& typeAhead(const std::vector<Qt::Key>& keys);
+    // Starts typing `keys` on the box, each when its time comes, as a user
+    // types: each goes where keys go then (the focused widget of the active
+    // modal, else of the active window, else of `window`), through the
+    // shortcuts as a key from the keyboard does, whatever takes it.
+    ModalScript& typeKeys(std::vector<Keystroke> keys, QWidget* window);
+    // A box that the keys being typed answer: recorded, left to them.
+    ModalScript& answeredByTyping();
+    [[nodiscard]] bool typing() const { return typed_ < typing_.size(); }
 
     // Runs `action`; every scripted step must be used by its end.
     void run(const std::function<void()>& action);
@@ -83,6 +102,7 @@ private:
     ModalScript& add(Step step);
     QFileDialog* typeAndAccept(QWidget* modal, const QString& path);
     void poll();
+    void typeNext();
 
     std::vector<Step> steps_;
     std::size_t next_ = 0;
@@ -92,4 +112,8 @@ private:
     std::vector<SeenBox> boxes_;
     std::vector<SeenDialog> dialogs_;
     QTimer timer_;
+    std::vector<Keystroke> typing_;
+    std::size_t typed_ = 0;
+    QPointer<QWidget> typingWindow_;
+    QTimer typingTimer_;
 };

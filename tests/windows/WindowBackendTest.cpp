@@ -5,6 +5,7 @@
 #include "FormFonts.h"
 #include "ModalDriver.h"
 #include "TApplication.h"
+#include "TPromptSeries.h"
 #include "Unit1.h"
 #include "Win32Controls.h"
 #include "Win32Form.h"
@@ -249,6 +250,58 @@ TEST_F(WindowBackend, EnterClicksTheFocusedButtonOnly)
         SetFocus(control(c.focus));
         (void)pressKey(VK_RETURN);
         EXPECT_EQ(clicked, c.clicks) << "Enter on " << c.focus;
+    }
+}
+
+// Keys past the last question of a series, as a message loop takes them
+// from the queue: those of the same burst (150 ms apart, or a key held down
+// whose repeats begin late) do not press the focused Open; a key once the
+// typing has paused does.
+TEST_F(WindowBackend, KeysPastASeriesReachTheWindowOnlyAfterAPause)
+{
+    constexpr LPARAM Pressed = 1;
+    constexpr LPARAM Repeated = 1 | (LPARAM(1) << 30);
+    constexpr LPARAM Released = 1 | (LPARAM(1) << 30) | (LPARAM(1) << 31);
+    struct Key {
+        DWORD afterMs;
+        UINT message;
+        LPARAM flags;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"one Enter more", {{150, WM_KEYDOWN, Pressed}, {20, WM_KEYUP, Released}}, 0},
+        {"two Enters more",
+         {{150, WM_KEYDOWN, Pressed}, {20, WM_KEYUP, Released}, {130, WM_KEYDOWN, Pressed}, {20, WM_KEYUP, Released}},
+         0},
+        {"Enter held from the last answer", {{660, WM_KEYDOWN, Repeated}, {33, WM_KEYDOWN, Repeated}}, 0},
+        {"Enter after a pause", {{700, WM_KEYDOWN, Pressed}, {20, WM_KEYUP, Released}}, 1},
+    };
+    int clicks = 0;
+    form->Window()->SetOnClick("Button1", [&clicks] { ++clicks; });
+    for (const Case& c : cases) {
+        ModalDriver driver;
+        driver.Then([](HWND box) { PressButton(box, IDYES); });
+        driver.Run([] {
+            TPromptSeries series("Replace?", {MessageButtons::YesNoCancel, MessageIcon::None, true, ""});
+            (void)series.Ask("Replace 0x00000001 : 1.00000000 ?");
+        });
+        SetFocus(control("Button1"));
+        clicks = 0;
+        for (const Key& key : c.keys) {
+            Sleep(key.afterMs);
+            PostMessageW(GetFocus(), key.message, VK_RETURN, key.flags);
+            MSG message{};
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) // as Run takes them
+                if (!HandleFormKeyboard(message)) {
+                    TranslateMessage(&message);
+                    DispatchMessageW(&message);
+                }
+        }
+        EXPECT_EQ(clicks, c.clicks) << c.name;
     }
 }
 
