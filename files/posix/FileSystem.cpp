@@ -463,6 +463,8 @@ public:
             }
         }
         for (int attempt = 0; attempt < 100; ++attempt) {
+            // A stop waits until the new name is listed for its cleanup.
+            const HeldStopSignals held(true);
             std::string path = folder + TemporaryName('.');
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
             if (fd >= 0 && !lockAsLive(fd, path)) {
