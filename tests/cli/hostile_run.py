@@ -10,8 +10,9 @@ reason, the summary, and never a temporary file (`.tw*`) in the output folder.
 """
 
 import argparse
-import fcntl
+import math
 import os
+import re
 import resource
 import shutil
 import signal
@@ -88,10 +89,20 @@ def descriptors(case, soft, hard, free, files):
     """`files` chunks under a descriptor limit, with only `free` descriptors
     left by the parent where given: every one converts."""
     small_chunks(case.source, files)
-    status, said = case.run(*limited(soft, hard, free))
+    calls = os.path.join(case.folder, "limits.strace")
+    # Where the hard limit is higher, traced for the limit the program sets
+    # itself: the soft one raised to the hard one.
+    tracing = ["strace", "-o", calls, "-e", "trace=setrlimit,prlimit64"] if soft < hard else []
+    status, said = case.run(*limited(soft, hard, free), *tracing)
     case.expect(status == 0, f"exit {status}: {said[-400:]}")
     case.expect(f"converted {files}, skipped 0, failed 0" in said, f"summary: {said[-200:]}")
     case.expect(len(os.listdir(case.out)) == files, f"{len(os.listdir(case.out))} outputs")
+    if tracing:
+        with open(calls) as f:
+            set_to = re.findall(r"RLIMIT_NOFILE, \{rlim_cur=([0-9*]+), rlim_max=([0-9*]+)\}, NULL", f.read())
+        product = lambda text: math.prod(int(factor) for factor in text.split("*"))
+        case.expect([(product(cur), product(top)) for cur, top in set_to] == [(hard, hard)],
+                    f"the soft limit {soft} is not raised to {hard}: {set_to}")
 
 
 def no_descriptor_left(case):
