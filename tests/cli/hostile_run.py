@@ -12,6 +12,7 @@ reason, the summary, and never a temporary file (`.tw*`) in the output folder.
 import argparse
 import math
 import os
+import random
 import re
 import resource
 import shutil
@@ -196,6 +197,31 @@ def killed_before_rename(case):
                 f"next run: exit {again}, left {temporaries(case.out)}")
 
 
+def killed_at_random(case):
+    """SIGKILL at random moments of runs into new targets, on a file system
+    that names unnamed files: never a temporary left, as a new file gets its
+    name in one step."""
+    probe = None
+    try:
+        probe = os.open(case.folder, os.O_TMPFILE | os.O_WRONLY, 0o600)
+    except OSError:
+        print(f"    (skipped: {case.folder} creates no unnamed files)")
+        return
+    finally:
+        if probe is not None:
+            os.close(probe)
+    small_chunks(case.source, 300)
+    chance = random.Random(21)
+    for attempt in range(20):
+        out = os.path.join(case.folder, f"out{attempt}")
+        run = subprocess.Popen([*case.cli, "widen", "-q", "-d", out, case.source],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(chance.uniform(0.005, 0.3))
+        run.kill()
+        run.wait(timeout=60)
+        case.expect(not temporaries(out), f"killed after attempt {attempt}: left {temporaries(out)[:5]}")
+
+
 def stale_and_live(case):
     """The next run removes a stale temporary of its own naming, and keeps a
     live one that another process holds locked, and names not its own."""
@@ -233,6 +259,7 @@ CASES = [
        lambda c, sig=sig, seen=seen: stopped_without_links(c, sig, seen))
       for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP) for seen in (1, 50)],
     ("killed before the rename", killed_before_rename),
+    ("killed at random", killed_at_random),
     ("stale and live temporaries", stale_and_live),
 ]
 
