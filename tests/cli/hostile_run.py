@@ -36,6 +36,22 @@ def small_chunks(folder, count):
             f.write(luachunk.write_chunk(SINGLE, main))
 
 
+def environment(traced):
+    """The environment of a run; a sanitized build's leak check does not
+    work under ptrace, so strace's runs go without it."""
+    env = dict(os.environ)
+    if traced:
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    return env
+
+
+def sanitized(program):
+    """Whether `program` is built with AddressSanitizer, whose runtime needs
+    descriptors of its own."""
+    with open(program, "rb") as f:
+        return b"AddressSanitizer" in f.read()
+
+
 def temporaries(folder):
     return sorted(n for n in os.listdir(folder) if n.startswith(".tw")) if os.path.isdir(folder) else []
 
@@ -52,7 +68,8 @@ class Case:
     def run(self, *prefix, inputs=None):
         """The run's exit status and everything it printed."""
         result = subprocess.run([*prefix, *self.cli, "widen", "-d", self.out, *(inputs or [self.source])],
-                                capture_output=True, text=True, timeout=600)
+                                capture_output=True, text=True, timeout=600,
+                                env=environment("strace" in prefix))
         return result.returncode, result.stdout + result.stderr
 
     def expect(self, condition, what):
@@ -89,6 +106,9 @@ def limited(soft, hard, free=None):
 def descriptors(case, soft, hard, free, files):
     """`files` chunks under a descriptor limit, with only `free` descriptors
     left by the parent where given: every one converts."""
+    if free is not None and sanitized(case.cli[0]):
+        print("    (skipped: the sanitizers' runtime needs descriptors of its own)")
+        return
     small_chunks(case.source, files)
     calls = os.path.join(case.folder, "limits.strace")
     # Where the hard limit is higher, traced for the limit the program sets
@@ -159,7 +179,7 @@ def stopped_without_links(case, sig, seen):
     small_chunks(case.source, 700)
     tracer = subprocess.Popen(["strace", "-f", "-o", os.devnull, "-e", "trace=linkat",
                                "-e", "inject=linkat:error=EPERM", *case.cli, "widen", "-q", "-d",
-                               case.out, case.source], stderr=subprocess.PIPE)
+                               case.out, case.source], stderr=subprocess.PIPE, env=environment(True))
     child = traced_child(tracer, case.cli[0])
     start = time.monotonic()
     sent = False
