@@ -51,10 +51,10 @@ if(NOT CMAKE_CROSSCOMPILING)
     add_test(NAME cli.HostileLimitsAndStops
         COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/hostile_run.py
                 --work ${work}/hostile --cli ${cli})
+    set_tests_properties(cli.HostileLimitsAndStops PROPERTIES LABELS cli TIMEOUT 300)
     set_tests_properties(cli.Table cli.RealChunks.DebianLibraries cli.RealChunks.OwnScripts
                          cli.AskOnTerminal cli.ManPage cli.BigEndianPlanWithFixHeader
-                         cli.InterruptedRunLeavesOnlyWholeFiles cli.HostileLimitsAndStops
-                         PROPERTIES LABELS cli TIMEOUT 300)
+                         cli.InterruptedRunLeavesOnlyWholeFiles PROPERTIES LABELS cli TIMEOUT 300)
 endif()
 
 if(WIN32)
