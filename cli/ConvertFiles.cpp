@@ -54,7 +54,7 @@ std::optional<ErrorLine> convertOne(const Options& options, const Converter& con
         if (!options.inPlace && SameFile(job.input, job.output))
             return ErrorLine{job.input, "the output " + PathText(job.output) +
                                             " is this input; give --in-place to replace it"};
-        ByteBuffer input = ReadInput(job.input);
+        ByteBuffer input = batch.WithRoom([&] { return ReadInput(job.input); });
         bytesRead += input.size();
         if (suggestAsk)
             hint = StructureHint(input, options.command);

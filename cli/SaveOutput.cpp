@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "Paths.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -22,7 +23,8 @@ void createFolderOf(const std::filesystem::path& path)
 } // namespace
 
 OutputBatch::OutputBatch(Report& report, std::size_t maxFiles, std::uint64_t maxBytes)
-    : report_(report), maxFiles_(maxFiles == 0 ? 1 : maxFiles), maxBytes_(maxBytes)
+    : report_(report), maxFiles_(std::max<std::size_t>(1, std::min(maxFiles, file_system::OpenFilesAllowed() / 2))),
+      maxBytes_(maxBytes)
 {
 }
 
@@ -30,15 +32,19 @@ void OutputBatch::Add(const std::filesystem::path& input, const std::filesystem:
                       std::span<const std::uint8_t> bytes, const FileOutcome& outcome)
 {
     createFolderOf(output);
-    const std::size_t before = batch_.Size();
+    bool pending = false;
     try {
-        batch_.Add(PathText(output), bytes);
+        WithRoom([&] {
+            const std::size_t before = batch_.Size();
+            batch_.Add(PathText(output), bytes);
+            pending = batch_.Size() > before;
+        });
     } catch (Error& error) {
         // Told under the output's name, with the system's reason.
         error.InFile(output);
         throw;
     }
-    if (batch_.Size() == before) {
+    if (!pending) {
         // A device or pipe, written in place: nothing left to commit.
         report_.Converted(outcome);
         return;

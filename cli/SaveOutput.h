@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Descriptors.h"
 #include "Report.h"
 #include "SaveBatch.h"
 
@@ -15,8 +16,10 @@
 // where the system has the call, then each is put in its target's place. So a
 // run pays a flush per batch rather than per file, and a target only ever
 // holds its old bytes or the whole new ones. A batch is committed once it
-// holds `maxFiles` files or `maxBytes` bytes, which bounds what is pending,
-// and by Commit at the end; one destroyed before that removes its temporary
+// holds `maxFiles` files (at most half the descriptors the process may open,
+// as each pending file holds one) or `maxBytes` bytes, which bounds what is
+// pending, and by Commit at the end; early, when the descriptors run out
+// all the same (WithRoom). One destroyed before that removes its temporary
 // files. The one place the command line saves.
 class OutputBatch {
 public:
@@ -31,6 +34,22 @@ public:
     // Puts every file added in place, telling the report of each: converted,
     // or failed with the reason (the others go on).
     void Commit();
+
+    // Runs `open`, a call that opens or creates a file; when that fails for
+    // want of descriptors (NoDescriptorsLeft), commits the files pending,
+    // which frees theirs, and runs it once more.
+    template <class Open>
+    auto WithRoom(Open&& open) -> decltype(open())
+    {
+        try {
+            return open();
+        } catch (const NoDescriptorsLeft&) {
+            if (batch_.Size() == 0)
+                throw;
+        }
+        Commit();
+        return open();
+    }
 
 private:
     struct Added {

@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "Console.h"
+#include "ProcessSetup.h"
 #ifdef _WIN32
 #include "WindowsArguments.h"
 #endif
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    PrepareProcess();
     PrepareConsole();
 #ifdef _WIN32
     (void)argc;

@@ -1,6 +1,7 @@
 // The whole-file read, written once over the file system of the platform.
 #include "ReadWholeFile.h"
 
+#include "Descriptors.h"
 #include "FileMessages.h"
 #include "FileSystem.h"
 #include "HugePageMemory.h"
@@ -13,8 +14,13 @@
 ByteBuffer ReadWholeFile(const std::string& path)
 {
     const std::unique_ptr<file_system::Input> file = file_system::OpenForReading(path);
-    if (!file)
-        throw CannotOpenFile(path);
+    if (!file) {
+        const bool ranOut = file_system::DescriptorsRanOut();
+        const Error error = CannotOpenFile(path);
+        if (ranOut)
+            throw NoDescriptorsLeft(error);
+        throw error;
+    }
     const std::uint64_t size = file->Size();
 
     // On huge pages: a converted image made from it is allocated there too.

@@ -1,12 +1,27 @@
 // The batched save, over the same file system as the single one.
 #include "SaveBatch.h"
 
+#include "Descriptors.h"
 #include "FileMessages.h"
 #include "FileSystem.h"
 #include "WriteAll.h"
 
 SaveBatch::SaveBatch() = default;
 SaveBatch::~SaveBatch() = default; // each temporary file removes itself
+
+namespace {
+
+// "Cannot create file <path>"; NoDescriptorsLeft when the descriptors ran out.
+[[noreturn]] void cannotCreate(const std::string& path)
+{
+    const bool ranOut = file_system::DescriptorsRanOut();
+    const Error error = CannotCreateFile(path);
+    if (ranOut)
+        throw NoDescriptorsLeft(error);
+    throw error;
+}
+
+} // namespace
 
 void SaveBatch::Add(const std::string& path, std::span<const std::uint8_t> bytes)
 {
@@ -17,7 +32,7 @@ void SaveBatch::Add(const std::string& path, std::span<const std::uint8_t> bytes
         // Nothing to replace or flush: written now.
         const std::unique_ptr<file_system::Output> file = target->OpenInPlace();
         if (!file)
-            throw CannotCreateFile(path);
+            cannotCreate(path);
         const bool written = file_system::WriteAll(*file, bytes);
         if (!file->Close() || !written)
             throw StreamWriteErrorIn(path);
@@ -27,9 +42,9 @@ void SaveBatch::Add(const std::string& path, std::span<const std::uint8_t> bytes
     }
     std::unique_ptr<file_system::Temporary> file = target->CreateTemporary();
     if (!file)
-        throw CannotCreateFile(path);
-    // Closed once written where it has a name; an unnamed temporary keeps its
-    // descriptor until it is put in place, so callers bound their batches.
+        cannotCreate(path);
+    // A temporary keeps its descriptor until it is put in place (on Linux:
+    // unnamed, or locked as live), so callers bound their batches.
     if (!file_system::WriteAll(*file, bytes) || !file->Close())
         throw StreamWriteErrorIn(path);
     files_.push_back({path, std::move(file)});

@@ -35,9 +35,10 @@ public:
 
     // Writes `bytes` to a temporary file beside `path` (UTF-8), not flushed
     // yet. Throws Error "Cannot create file <path>" or "Stream write error
-    // in file <path>"; the files added before stay in the batch. On Linux an
-    // unnamed temporary holds its descriptor until CommitEach: keep batches to a
-    // few hundred files.
+    // in file <path>"; the files added before stay in the batch. Each
+    // temporary holds a descriptor until CommitEach: keep batches well within
+    // OpenFilesAllowed (Descriptors.h). When the descriptors run out it
+    // throws NoDescriptorsLeft, and a commit frees them for another try.
     void Add(const std::string& path, std::span<const std::uint8_t> bytes);
 
     // Puts every file added on disk, flushed together, then each in its

@@ -41,6 +41,7 @@ test=(
     lua-penlight lua-inspect lua-json          # real Lua sources for its round trip
     lua-say lua-argparse
     groff-base                                 # its manual page rendered (groff)
+    strace util-linux                          # faults injected into its system calls; prlimit
 )
 reallua=(
     dpkg-dev make gcc                          # apt-get source, the build of Lua itself

@@ -3,17 +3,21 @@
 
 #include "NonBlocking.h"
 #include "TemporaryName.h"
+#include "TemporaryRegistry.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <set>
 #include <pthread.h>
 #include <string>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -180,28 +184,59 @@ int createUnnamed(const std::string& folder, mode_t mode)
 #endif
 }
 
+// Whether `fd` and the name `path` are the same file.
+bool isNamed(int fd, const std::string& path)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev
+        && opened.st_ino == named.st_ino;
+}
+
+// Locks the temporary file `fd` for as long as it is open, which tells a
+// later run's cleanup (removeStaleTemporariesIn) that it is live; the lock
+// goes with the process, however it ends. False when a cleanup removed the
+// file under `path` before the lock was taken (then another name is tried).
+// A file system without locks leaves it unlocked, and the cleanup cannot
+// lock it either, so it is kept.
+bool lockAsLive(int fd, const std::string& path = {})
+{
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR)
+            return true;
+    return path.empty() || isNamed(fd, path);
+}
+
 // A new temporary file beside the target. Where the file system allows, it
 // is created unnamed, so that however the program ends before the file is
 // whole (a signal, a crash, SIGKILL) nothing is left behind; it is given a
 // name only just before it is renamed over the target, and keeps its
-// descriptor open until then, as closing it would delete it. Elsewhere it is
-// named from the start and removed when dropped.
+// descriptor open until then, as closing it would delete it; a new target
+// gets the file straight under its own name. Elsewhere it is named from the
+// start, listed for the stop signals' cleanup (StopCleanup.cpp) and removed
+// when dropped. Either way it is locked while it lives (lockAsLive), and its
+// descriptor stays open until it is in place.
 class TemporaryFile : public Temporary {
 public:
-    TemporaryFile(std::string path, std::string target, int fd, LinkBy unnamed = LinkBy::Nothing)
-        : path_(std::move(path)), target_(std::move(target)), fd_(fd), unnamed_(unnamed)
+    TemporaryFile(std::string path, std::string target, int fd, LinkBy unnamed, bool targetIsNew)
+        : path_(std::move(path)), target_(std::move(target)), fd_(fd), unnamed_(unnamed), targetIsNew_(targetIsNew)
     {
         struct stat info {};
         if (::fstat(fd_, &info) == 0)
             volume_ = std::uint64_t(info.st_dev);
+        if (!path_.empty())
+            listed_ = RememberTemporary(path_.c_str());
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile() override
     {
-        closeDescriptor();
+        // Removed before it is unlisted and unlocked: a stop between the two
+        // finds no file, and no run sees it unlocked.
         if (!replaced_ && !path_.empty())
             ::unlink(path_.c_str());
+        ForgetTemporary(listed_);
+        closeDescriptor();
     }
 
     std::ptrdiff_t Write(std::span<const std::uint8_t> bytes) override
@@ -209,13 +244,9 @@ public:
         return fd_ < 0 ? -1 : writeSome(fd_, bytes);
     }
 
-    // An unnamed file stays open (closed by Replace, or dropped with it).
-    bool Close() override
-    {
-        if (unnamed_ == LinkBy::Nothing)
-            closeDescriptor();
-        return !closeFailed_;
-    }
+    // Stays open until Replace, or until dropped: an unnamed file would be
+    // deleted, a named one unlocked.
+    bool Close() override { return !closeFailed_; }
 
     bool Flush() override
     {
@@ -251,18 +282,32 @@ public:
         // Between its name and the rename a stop by the user waits, so that
         // an unnamed file is never left under its temporary name.
         const HeldStopSignals held(unnamed_ != LinkBy::Nothing);
-        if (unnamed_ != LinkBy::Nothing && !giveName())
-            return Replaced::Failed;
-        closeDescriptor();
+        if (unnamed_ != LinkBy::Nothing) {
+            // A target that did not exist takes the file in one step: there
+            // is never a temporary name. One made since is replaced.
+            if (targetIsNew_ && linkUnnamed(fd_, unnamed_, target_))
+                return putInPlace(flushFolder);
+            if (!giveName())
+                return Replaced::Failed;
+        }
         if (closeFailed_ || ::rename(path_.c_str(), target_.c_str()) != 0)
             return Replaced::Failed;
+        return putInPlace(flushFolder);
+    }
+
+private:
+    // The file is in place: unlisted, then closed, which also unlocks it.
+    Replaced putInPlace(bool flushFolder)
+    {
         replaced_ = true;
+        ForgetTemporary(listed_);
+        listed_ = -1;
+        closeDescriptor();
         if (flushFolder)
             syncFolderOf(target_);
         return Replaced::Done;
     }
 
-private:
     [[nodiscard]] int reopen() const { return ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); }
 
     void closeDescriptor()
@@ -283,6 +328,7 @@ private:
             if (linkUnnamed(fd_, unnamed_, path)) {
                 path_ = std::move(path);
                 unnamed_ = LinkBy::Nothing;
+                listed_ = RememberTemporary(path_.c_str());
                 return true;
             }
             if (errno != EEXIST)
@@ -295,6 +341,8 @@ private:
     std::string target_;
     int fd_;
     LinkBy unnamed_;
+    bool targetIsNew_;
+    int listed_ = -1; // the slot of a named file in the stop signals' list
     std::uint64_t volume_ = 0;
     bool closeFailed_ = false;
     bool replaced_ = false;
@@ -318,6 +366,7 @@ LinkBy unnamedFilesIn(const std::string& folder)
     LinkBy works = LinkBy::Nothing;
     const int fd = createUnnamed(folder, 0600);
     if (fd >= 0) {
+        (void)lockAsLive(fd);
         for (const LinkBy by : {LinkBy::EmptyPath, LinkBy::ProcFd}) {
             const std::string path = folder + TemporaryName('.');
             if (linkUnnamed(fd, by, path)) {
@@ -330,6 +379,50 @@ LinkBy unnamedFilesIn(const std::string& folder)
     }
     known.emplace(std::uint64_t(info.st_dev), works);
     return works;
+}
+
+// Removes what earlier runs left in `folder` under this program's temporary
+// names (a SIGKILL or a power loss between a temporary's name and its
+// rename): each regular file so named that no process holds locked
+// (lockAsLive). A live temporary is locked before it has its name, or before
+// its creator goes on when it is created named; the name is checked to be
+// the locked file before it is removed. Each folder once per process.
+void removeStaleTemporariesIn(const std::string& folder)
+{
+    static std::mutex guard;
+    static std::set<std::pair<std::uint64_t, std::uint64_t>> done;
+    const char* const name = folder.empty() ? "." : folder.c_str();
+    struct stat info {};
+    const std::lock_guard<std::mutex> lock(guard);
+    if (::stat(name, &info) != 0 || done.contains({std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)}))
+        return;
+    const int dir = ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    done.insert({std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)});
+    DIR* entries = ::fdopendir(dir);
+    if (entries == nullptr) {
+        ::close(dir);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        if (!IsTemporaryName(std::string_view(entry->d_name), '.'))
+            continue;
+        constexpr int How = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+        int fd = ::openat(dir, entry->d_name, O_RDONLY | How);
+        if (fd < 0 && errno == EACCES)
+            fd = ::openat(dir, entry->d_name, O_WRONLY | How);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(dir, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
+            && named.st_ino == opened.st_ino)
+            (void)::unlinkat(dir, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(entries);
 }
 
 // Where a regular file's bytes go: the path, or the file its links end at.
@@ -358,20 +451,28 @@ public:
         // 0666 less the umask.
         const mode_t mode = existing_ ? info_.st_mode & 07777 : 0666;
         const std::string folder = folderOf(file_);
+        removeStaleTemporariesIn(folder);
         if (const LinkBy by = unnamedFilesIn(folder); by != LinkBy::Nothing) {
             const int fd = createUnnamed(folder, mode);
             if (fd >= 0) {
-                auto file = std::make_unique<TemporaryFile>(std::string(), file_, fd, by);
+                (void)lockAsLive(fd);
+                auto file = std::make_unique<TemporaryFile>(std::string(), file_, fd, by, !existing_);
                 if (existing_)
                     keepOwnerAndMode(fd, mode);
                 return file;
             }
         }
         for (int attempt = 0; attempt < 100; ++attempt) {
+            // A stop waits until the new name is listed for its cleanup.
+            const HeldStopSignals held(true);
             std::string path = folder + TemporaryName('.');
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+            if (fd >= 0 && !lockAsLive(fd, path)) {
+                ::close(fd); // removed by another run's cleanup before it was locked
+                continue;
+            }
             if (fd >= 0) {
-                auto file = std::make_unique<TemporaryFile>(std::move(path), file_, fd);
+                auto file = std::make_unique<TemporaryFile>(std::move(path), file_, fd, LinkBy::Nothing, false);
                 if (existing_)
                     keepOwnerAndMode(fd, mode);
                 return file;

@@ -20,6 +20,14 @@ if(NOT CMAKE_CROSSCOMPILING)
     add_test(NAME cli.Table
         COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/cli_table.py
                 --work ${work}/table --cli ${cli})
+    # Limits and stops a user's shell or system sets: few descriptors
+    # (prlimit, or taken by the parent), a file-size limit, temporaries that
+    # cannot be linked (strace's injected faults) stopped by SIGINT, SIGTERM
+    # and SIGHUP, a SIGKILL before a rename, stale and live temporaries.
+    add_test(NAME cli.HostileLimitsAndStops
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/hostile_run.py
+                --work ${work}/hostile --cli ${cli})
+    set_tests_properties(cli.HostileLimitsAndStops PROPERTIES LABELS cli TIMEOUT 300)
     add_test(NAME cli.RealChunks.DebianLibraries
         COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/real_chunks.py
                 --work ${work}/debian ${window} --debian ${TARNWICK_CLI_LUA_PACKAGES} --cli ${cli})

@@ -1,0 +1,26 @@
+#pragma once
+
+// How many files the process may hold open, and whether a call failed for
+// want of one more: a batch that holds its files open is sized from the one
+// and committed early on the other.
+#include "Error.h"
+
+#include <cstddef>
+
+namespace file_system {
+
+// The files this process may have open at once (the soft limit on POSIX).
+[[nodiscard]] std::size_t OpenFilesAllowed();
+
+// Whether the last failed call on this thread failed because the process or
+// the system had no file descriptor (handle) left: EMFILE or ENFILE.
+[[nodiscard]] bool DescriptorsRanOut();
+
+} // namespace file_system
+
+// A file that could not be opened or created because the descriptors ran
+// out: a caller holding files open may close some and try once more.
+class NoDescriptorsLeft : public Error {
+public:
+    explicit NoDescriptorsLeft(const Error& error) : Error(error) {}
+};
