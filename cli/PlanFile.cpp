@@ -1,9 +1,15 @@
 #include "PlanFile.h"
 
 #include "Error.h"
+#include "FileMessages.h"
+#include "FileSystem.h"
+#include "Paths.h"
 
 #include <cctype>
+#include <algorithm>
 #include <charconv>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -35,6 +41,11 @@ bool parseOffset(std::string_view text, std::size_t& offset)
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
+Error planError(const std::string& fileName, std::size_t lineNumber, const std::string& reason)
+{
+    return Error(ErrorKind::Answers, fileName + ":" + std::to_string(lineNumber) + ": " + reason);
+}
+
 bool parseAnswer(std::string_view text, TPromptAnswer& answer)
 {
     if (text.size() != 1)
@@ -47,41 +58,244 @@ bool parseAnswer(std::string_view text, TPromptAnswer& answer)
     }
 }
 
+// The lines of a plan, one at a time (without their '\n'), from the start again on Restart.
+class LineSource {
+public:
+    virtual bool Next(std::string_view& line) = 0;
+    virtual void Restart() = 0;
+
+protected:
+    ~LineSource() = default;
+};
+
+class TextLines final : public LineSource {
+public:
+    explicit TextLines(std::string_view text) : text_(text), rest_(text) {}
+    bool Next(std::string_view& line) override
+    {
+        if (rest_.empty())
+            return false;
+        const std::size_t end = rest_.find('\n');
+        line = rest_.substr(0, end);
+        rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+        return true;
+    }
+    void Restart() override { rest_ = text_; }
+
+private:
+    std::string_view text_, rest_;
+};
+
+// A file read a block at a time: only the block and the line being read are held.
+class FileLines final : public LineSource {
+public:
+    explicit FileLines(const std::filesystem::path& path) : path_(path) { Restart(); }
+
+    bool Next(std::string_view& line) override
+    {
+        for (;;) {
+            const std::size_t end = data_.find('\n', scanned_);
+            if (end != std::string::npos) {
+                line = std::string_view(data_).substr(start_, end - start_);
+                start_ = scanned_ = end + 1;
+                return true;
+            }
+            if (ended_) {
+                if (start_ == data_.size())
+                    return false;
+                line = std::string_view(data_).substr(start_);
+                start_ = scanned_ = data_.size();
+                return true;
+            }
+            data_.erase(0, start_);
+            start_ = 0;
+            scanned_ = data_.size();
+            const std::size_t held = data_.size();
+            data_.resize(held + Block);
+            const std::ptrdiff_t got =
+                file_->Read(reinterpret_cast<std::uint8_t*>(data_.data() + held), Block);
+            if (got < 0)
+                throw failed();
+            data_.resize(held + std::size_t(got));
+            ended_ = got == 0;
+        }
+    }
+
+    void Restart() override
+    {
+        file_ = file_system::OpenForReading(PathText(path_));
+        if (!file_)
+            throw failed();
+        data_.clear();
+        start_ = scanned_ = 0;
+        ended_ = false;
+    }
+
+private:
+    static constexpr std::size_t Block = 1 << 16;
+
+    [[nodiscard]] Error failed() const
+    {
+        Error error = CannotOpenFile(PathText(path_));
+        error.InFile(path_); // told under the file's name, with the system's reason
+        return error;
+    }
+
+    std::filesystem::path path_;
+    std::unique_ptr<file_system::Input> file_;
+    std::string data_;
+    std::size_t start_ = 0, scanned_ = 0; // the line's start; searched for '\n' up to here
+    bool ended_ = false;
+};
+
+// One line read: false for a comment or blank line. Throws Error (kind
+// Answers) "FILE:LINE: reason".
+bool readLine(std::string_view line, std::size_t lineNumber, const std::string& fileName,
+              std::size_t& offset, TPromptAnswer& answer)
+{
+    line = trimmed(line.substr(0, line.find('#')));
+    if (line.empty())
+        return false;
+    std::size_t gap = 0;
+    while (gap < line.size() && !isSpace(line[gap]))
+        ++gap;
+    if (!parseOffset(line.substr(0, gap), offset))
+        throw planError(fileName, lineNumber, "'" + std::string(line.substr(0, gap)) + "' is not an offset");
+    if (!parseAnswer(trimmed(line.substr(gap)), answer))
+        throw planError(fileName, lineNumber,
+                        "expected y, n or c after the offset, found '" +
+                            std::string(trimmed(line.substr(gap))) + "'");
+    return true;
+}
+
+struct Entry {
+    std::size_t offset = 0;
+    std::size_t line = 0;
+    TPromptAnswer answer{};
+};
+
+// Of `entries` sorted by offset and line, the first line in the file that
+// repeats an earlier offset, as its error.
+std::optional<Error> firstRepeat(const std::vector<Entry>& entries, const std::string& fileName)
+{
+    const Entry* again = nullptr;
+    const Entry* first = nullptr;
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        // The second of a group of one offset: the first line that repeats it.
+        const bool second = entries[i].offset == entries[i - 1].offset &&
+                            (i == 1 || entries[i - 2].offset != entries[i].offset);
+        if (second && (!again || entries[i].line < again->line)) {
+            again = &entries[i];
+            first = &entries[i - 1];
+        }
+    }
+    if (!again)
+        return std::nullopt;
+    return planError(fileName, again->line,
+                     "offset listed again (first on line " + std::to_string(first->line) + ")");
+}
+
+PlanAnswers readPlan(LineSource& lines, const std::string& fileName)
+{
+    // A plan in ascending order, as `plan` writes it, is read in one pass.
+    {
+        PlanAnswers answers;
+        std::size_t lineNumber = 0, lastLine = 0, last = 0;
+        bool sorted = true;
+        std::string_view line;
+        while (lines.Next(line)) {
+            ++lineNumber;
+            std::size_t offset = 0;
+            TPromptAnswer answer{};
+            if (!readLine(line, lineNumber, fileName, offset, answer))
+                continue;
+            if (lastLine != 0 && offset <= last) {
+                if (offset == last)
+                    throw planError(fileName, lineNumber,
+                                    "offset listed again (first on line " + std::to_string(lastLine) + ")");
+                sorted = false;
+                break;
+            }
+            answers.Add(offset, answer);
+            last = offset;
+            lastLine = lineNumber;
+        }
+        if (sorted)
+            return answers;
+    }
+    // In another order: read again from the start, every line kept and sorted.
+    lines.Restart();
+    std::vector<Entry> entries;
+    const auto sortedEntries = [&] {
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            return a.offset != b.offset ? a.offset < b.offset : a.line < b.line;
+        });
+    };
+    std::size_t lineNumber = 0;
+    std::string_view line;
+    while (lines.Next(line)) {
+        ++lineNumber;
+        Entry entry;
+        entry.line = lineNumber;
+        try {
+            if (!readLine(line, lineNumber, fileName, entry.offset, entry.answer))
+                continue;
+        } catch (const Error&) {
+            sortedEntries(); // a repeat on an earlier line is told first
+            if (std::optional<Error> repeat = firstRepeat(entries, fileName))
+                throw *repeat;
+            throw;
+        }
+        entries.push_back(entry);
+    }
+    sortedEntries();
+    if (std::optional<Error> repeat = firstRepeat(entries, fileName))
+        throw *repeat;
+    PlanAnswers answers;
+    for (const Entry& entry : entries)
+        answers.Add(entry.offset, entry.answer);
+    return answers;
+}
+
 } // namespace
+
+void PlanAnswers::Add(std::size_t offset, TPromptAnswer answer)
+{
+    const std::size_t index = offsets_.Size();
+    offsets_.Push(offset);
+    if (index % 4 == 0)
+        answers_.push_back(0);
+    answers_.back() |= std::uint8_t(std::uint8_t(answer) << (2 * (index % 4)));
+}
+
+bool PlanAnswers::Cursor::Next(std::size_t& offset, TPromptAnswer& answer)
+{
+    if (!offsets_.Next(offset))
+        return false;
+    answer = TPromptAnswer((plan_->answers_[index_ / 4] >> (2 * (index_ % 4))) & 3);
+    ++index_;
+    return true;
+}
+
+std::vector<std::pair<std::size_t, TPromptAnswer>> PlanAnswers::Entries() const
+{
+    std::vector<std::pair<std::size_t, TPromptAnswer>> entries;
+    Cursor cursor(*this);
+    std::size_t offset = 0;
+    TPromptAnswer answer{};
+    while (cursor.Next(offset, answer))
+        entries.emplace_back(offset, answer);
+    return entries;
+}
 
 PlanAnswers ReadPlan(std::string_view text, const std::string& fileName)
 {
-    PlanAnswers answers;
-    std::map<std::size_t, std::size_t> lineOf;
-    std::size_t lineNumber = 0;
-    while (!text.empty()) {
-        ++lineNumber;
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    TextLines lines(text);
+    return readPlan(lines, fileName);
+}
 
-        const std::size_t comment = line.find('#');
-        line = trimmed(line.substr(0, comment));
-        if (line.empty())
-            continue;
-        const auto fail = [&](const std::string& reason) {
-            return Error(ErrorKind::Answers,
-                         fileName + ":" + std::to_string(lineNumber) + ": " + reason);
-        };
-        std::size_t gap = 0;
-        while (gap < line.size() && !isSpace(line[gap]))
-            ++gap;
-        std::size_t offset = 0;
-        TPromptAnswer answer{};
-        if (!parseOffset(line.substr(0, gap), offset))
-            throw fail("'" + std::string(line.substr(0, gap)) + "' is not an offset");
-        if (!parseAnswer(trimmed(line.substr(gap)), answer))
-            throw fail("expected y, n or c after the offset, found '" +
-                       std::string(trimmed(line.substr(gap))) + "'");
-        if (const auto earlier = lineOf.find(offset); earlier != lineOf.end())
-            throw fail("offset listed again (first on line " + std::to_string(earlier->second) + ")");
-        lineOf[offset] = lineNumber;
-        answers[offset] = answer;
-    }
-    return answers;
+PlanAnswers ReadPlanFile(const std::filesystem::path& path)
+{
+    FileLines lines(path);
+    return readPlan(lines, PathText(path));
 }

@@ -166,7 +166,8 @@ TEST(CliWiden, FolderKeepsRelativePathsAndListsSkippedFiles)
         << result.out;
     EXPECT_TRUE(contains(result.err, "tarnwick-cli: in/sub/cut.lub: offset 0x")) << result.err;
     EXPECT_TRUE(contains(result.err, "truncated")) << result.err;
-    EXPECT_TRUE(contains(result.err, "(try --answers ask)")) << result.err;
+    EXPECT_TRUE(contains(result.err, "(the structure does not read it; --answers ask asks at each byte 3"))
+        << result.err;
 }
 
 // The plan's lines, the y ones answered again from the file, give the
