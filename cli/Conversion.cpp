@@ -67,14 +67,14 @@ ConvertedChunk withFixedHeader(ConvertedChunk&& result, const Options& options)
 // a silent No. Checked before --fix-header, which would name a single left.
 ConvertedChunk scanWithPlan(ByteBuffer&& input, const Options& options, const PlanAnswers& plan)
 {
-    PlanAnswers::Cursor cursor(plan);
+    const std::unique_ptr<PlanCursor> cursor = plan.Walk();
     std::size_t planned = 0;
     TPromptAnswer plannedAnswer{};
-    bool more = cursor.Next(planned, plannedAnswer);
+    bool more = cursor->Next(planned, plannedAnswer);
     // Steps over the plan's lines where the scan did not ask: before `offset`,
     // or all that are left.
     const auto pass = [&](std::optional<std::size_t> offset) {
-        for (; more && (!offset || planned < *offset); more = cursor.Next(planned, plannedAnswer)) {
+        for (; more && (!offset || planned < *offset); more = cursor->Next(planned, plannedAnswer)) {
             if (plannedAnswer == TPromptAnswer::Yes)
                 throw Error::At(ErrorKind::Answers, planned,
                                 "the plan says y at " + HexOffset(planned) +
@@ -87,7 +87,7 @@ ConvertedChunk scanWithPlan(ByteBuffer&& input, const Options& options, const Pl
         TPromptAnswer answer = TPromptAnswer::No;
         if (more && planned == candidate.offset) {
             answer = plannedAnswer;
-            more = cursor.Next(planned, plannedAnswer);
+            more = cursor->Next(planned, plannedAnswer);
         }
         cancelled = answer == TPromptAnswer::Cancel;
         return answer;

@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "FileMessages.h"
 #include "FileSystem.h"
+#include "OffsetList.h"
 #include "Paths.h"
 
 #include <cctype>
@@ -148,6 +149,51 @@ private:
     bool ended_ = false;
 };
 
+} // namespace
+
+// The answers kept compactly, ascending.
+class PlanAnswers::Held {
+public:
+    // `offset` must be greater than the one added before.
+    void Add(std::size_t offset, TPromptAnswer answer)
+    {
+        const std::size_t index = offsets_.Size();
+        offsets_.Push(offset);
+        if (index % 4 == 0)
+            answers_.push_back(0);
+        answers_.back() |= std::uint8_t(std::uint8_t(answer) << (2 * (index % 4)));
+    }
+
+    [[nodiscard]] const OffsetList& Offsets() const noexcept { return offsets_; }
+    [[nodiscard]] TPromptAnswer Answer(std::size_t index) const
+    {
+        return TPromptAnswer((answers_[index / 4] >> (2 * (index % 4))) & 3);
+    }
+
+private:
+    OffsetList offsets_;
+    std::vector<std::uint8_t> answers_; // four to a byte
+};
+
+namespace {
+
+class HeldCursor final : public PlanCursor {
+public:
+    explicit HeldCursor(const PlanAnswers::Held& held) : held_(held), offsets_(held.Offsets()) {}
+    bool Next(std::size_t& offset, TPromptAnswer& answer) override
+    {
+        if (!offsets_.Next(offset))
+            return false;
+        answer = held_.Answer(index_++);
+        return true;
+    }
+
+private:
+    const PlanAnswers::Held& held_;
+    OffsetList::Forward offsets_;
+    std::size_t index_ = 0;
+};
+
 // One line read: false for a comment or blank line. Throws Error (kind
 // Answers) "FILE:LINE: reason".
 bool readLine(std::string_view line, std::size_t lineNumber, const std::string& fileName,
@@ -167,6 +213,33 @@ bool readLine(std::string_view line, std::size_t lineNumber, const std::string& 
                             std::string(trimmed(line.substr(gap))) + "'");
     return true;
 }
+
+// A plan in ascending order read again from its file, line by line.
+class FileCursor final : public PlanCursor {
+public:
+    explicit FileCursor(const std::filesystem::path& path) : lines_(path), fileName_(PathText(path)) {}
+    bool Next(std::size_t& offset, TPromptAnswer& answer) override
+    {
+        std::string_view line;
+        while (lines_.Next(line)) {
+            ++lineNumber_;
+            if (!readLine(line, lineNumber_, fileName_, offset, answer))
+                continue;
+            if (any_ && offset <= last_) // the file changed since it was checked
+                throw planError(fileName_, lineNumber_, "the plan changed while the run read it");
+            any_ = true;
+            last_ = offset;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    FileLines lines_;
+    std::string fileName_;
+    std::size_t lineNumber_ = 0, last_ = 0;
+    bool any_ = false;
+};
 
 struct Entry {
     std::size_t offset = 0;
@@ -195,11 +268,14 @@ std::optional<Error> firstRepeat(const std::vector<Entry>& entries, const std::s
                      "offset listed again (first on line " + std::to_string(first->line) + ")");
 }
 
-PlanAnswers readPlan(LineSource& lines, const std::string& fileName)
+// Checks every line of a plan. Returns the answers held, or null for a plan
+// in ascending order when `keepOrdered` is false (it is read again as it goes).
+std::shared_ptr<const PlanAnswers::Held> readPlan(LineSource& lines, const std::string& fileName,
+                                                  bool keepOrdered)
 {
     // A plan in ascending order, as `plan` writes it, is read in one pass.
     {
-        PlanAnswers answers;
+        auto answers = std::make_shared<PlanAnswers::Held>();
         std::size_t lineNumber = 0, lastLine = 0, last = 0;
         bool sorted = true;
         std::string_view line;
@@ -216,12 +292,13 @@ PlanAnswers readPlan(LineSource& lines, const std::string& fileName)
                 sorted = false;
                 break;
             }
-            answers.Add(offset, answer);
+            if (keepOrdered)
+                answers->Add(offset, answer);
             last = offset;
             lastLine = lineNumber;
         }
         if (sorted)
-            return answers;
+            return keepOrdered ? answers : nullptr;
     }
     // In another order: read again from the start, every line kept and sorted.
     lines.Restart();
@@ -251,39 +328,34 @@ PlanAnswers readPlan(LineSource& lines, const std::string& fileName)
     sortedEntries();
     if (std::optional<Error> repeat = firstRepeat(entries, fileName))
         throw *repeat;
-    PlanAnswers answers;
+    auto answers = std::make_shared<PlanAnswers::Held>();
     for (const Entry& entry : entries)
-        answers.Add(entry.offset, entry.answer);
+        answers->Add(entry.offset, entry.answer);
     return answers;
 }
 
 } // namespace
 
-void PlanAnswers::Add(std::size_t offset, TPromptAnswer answer)
-{
-    const std::size_t index = offsets_.Size();
-    offsets_.Push(offset);
-    if (index % 4 == 0)
-        answers_.push_back(0);
-    answers_.back() |= std::uint8_t(std::uint8_t(answer) << (2 * (index % 4)));
-}
+PlanAnswers::PlanAnswers() : held_(std::make_shared<const Held>()) {}
 
-bool PlanAnswers::Cursor::Next(std::size_t& offset, TPromptAnswer& answer)
+PlanAnswers::PlanAnswers(std::shared_ptr<const Held> held) : held_(std::move(held)) {}
+
+PlanAnswers::PlanAnswers(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::unique_ptr<PlanCursor> PlanAnswers::Walk() const
 {
-    if (!offsets_.Next(offset))
-        return false;
-    answer = TPromptAnswer((plan_->answers_[index_ / 4] >> (2 * (index_ % 4))) & 3);
-    ++index_;
-    return true;
+    if (held_)
+        return std::make_unique<HeldCursor>(*held_);
+    return std::make_unique<FileCursor>(file_);
 }
 
 std::vector<std::pair<std::size_t, TPromptAnswer>> PlanAnswers::Entries() const
 {
     std::vector<std::pair<std::size_t, TPromptAnswer>> entries;
-    Cursor cursor(*this);
+    const std::unique_ptr<PlanCursor> cursor = Walk();
     std::size_t offset = 0;
     TPromptAnswer answer{};
-    while (cursor.Next(offset, answer))
+    while (cursor->Next(offset, answer))
         entries.emplace_back(offset, answer);
     return entries;
 }
@@ -291,11 +363,13 @@ std::vector<std::pair<std::size_t, TPromptAnswer>> PlanAnswers::Entries() const
 PlanAnswers ReadPlan(std::string_view text, const std::string& fileName)
 {
     TextLines lines(text);
-    return readPlan(lines, fileName);
+    return PlanAnswers(readPlan(lines, fileName, true));
 }
 
 PlanAnswers ReadPlanFile(const std::filesystem::path& path)
 {
     FileLines lines(path);
-    return readPlan(lines, PathText(path));
+    std::shared_ptr<const PlanAnswers::Held> held = readPlan(lines, PathText(path), false);
+    // In ascending order: checked, and read again from the file as the scan goes.
+    return held ? PlanAnswers(std::move(held)) : PlanAnswers(path);
 }

@@ -1,42 +1,45 @@
 #pragma once
 
-#include "OffsetList.h"
 #include "TPromptAnswer.h"
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-// The answers of a plan by the candidate's input offset, ascending, kept
-// compactly: the offsets about a byte each where they are dense, as in a
-// plan that `plan` wrote, and the answers two bits each.
+// A walk over a plan's answers in ascending offset order.
+class PlanCursor {
+public:
+    virtual ~PlanCursor() = default;
+    // The next offset and its answer; false after the last. A plan read from
+    // its file again throws Error (kind Answers, "FILE:LINE: reason") for a
+    // line that no longer reads, and Error (kind File) when it cannot be read.
+    virtual bool Next(std::size_t& offset, TPromptAnswer& answer) = 0;
+};
+
+// The answers of a plan by the candidate's input offset. A plan file in
+// ascending order, as `plan` writes it, is read again from its file a block
+// at a time for every walk: nothing is kept per line. Any other plan is kept
+// compactly: the offsets about a byte each where they are dense, the
+// answers two bits each.
 class PlanAnswers {
 public:
-    // `offset` must be greater than the one added before.
-    void Add(std::size_t offset, TPromptAnswer answer);
+    class Held; // the compact copy
 
-    // The answers in ascending offset order.
-    class Cursor {
-    public:
-        explicit Cursor(const PlanAnswers& plan) : plan_(&plan), offsets_(plan.offsets_) {}
-        // The next offset and its answer; false after the last.
-        bool Next(std::size_t& offset, TPromptAnswer& answer);
+    PlanAnswers(); // no answers
+    explicit PlanAnswers(std::shared_ptr<const Held> held);
+    explicit PlanAnswers(std::filesystem::path file);
 
-    private:
-        const PlanAnswers* plan_;
-        OffsetList::Forward offsets_;
-        std::size_t index_ = 0;
-    };
-
-    [[nodiscard]] std::size_t Size() const noexcept { return offsets_.Size(); }
+    [[nodiscard]] std::unique_ptr<PlanCursor> Walk() const;
+    // Every answer, for tests.
     [[nodiscard]] std::vector<std::pair<std::size_t, TPromptAnswer>> Entries() const;
 
 private:
-    OffsetList offsets_;
-    std::vector<std::uint8_t> answers_; // four to a byte
+    std::shared_ptr<const Held> held_;
+    std::filesystem::path file_;
 };
 
 // Reads a plan: per line an offset (0x hex or decimal), y, n or c, then
@@ -47,6 +50,6 @@ private:
 [[nodiscard]] PlanAnswers ReadPlan(std::string_view text, const std::string& fileName);
 
 // ReadPlan on the file `path`, read a block at a time (a plan can be much
-// larger than its chunk). Throws Error (kind File, in the file) when it
-// cannot be read.
+// larger than its chunk), every line checked. Throws Error (kind File, in
+// the file) when it cannot be read.
 [[nodiscard]] PlanAnswers ReadPlanFile(const std::filesystem::path& path);
