@@ -1,13 +1,12 @@
 #include "PlanFile.h"
 
 #include "Error.h"
-#include "FileMessages.h"
-#include "FileSystem.h"
 #include "OffsetList.h"
 #include "Paths.h"
+#include "PlanLines.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <memory>
 #include <optional>
@@ -58,96 +57,6 @@ bool parseAnswer(std::string_view text, TPromptAnswer& answer)
     default: return false;
     }
 }
-
-// The lines of a plan, one at a time (without their '\n'), from the start again on Restart.
-class LineSource {
-public:
-    virtual bool Next(std::string_view& line) = 0;
-    virtual void Restart() = 0;
-
-protected:
-    ~LineSource() = default;
-};
-
-class TextLines final : public LineSource {
-public:
-    explicit TextLines(std::string_view text) : text_(text), rest_(text) {}
-    bool Next(std::string_view& line) override
-    {
-        if (rest_.empty())
-            return false;
-        const std::size_t end = rest_.find('\n');
-        line = rest_.substr(0, end);
-        rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
-        return true;
-    }
-    void Restart() override { rest_ = text_; }
-
-private:
-    std::string_view text_, rest_;
-};
-
-// A file read a block at a time: only the block and the line being read are held.
-class FileLines final : public LineSource {
-public:
-    explicit FileLines(const std::filesystem::path& path) : path_(path) { Restart(); }
-
-    bool Next(std::string_view& line) override
-    {
-        for (;;) {
-            const std::size_t end = data_.find('\n', scanned_);
-            if (end != std::string::npos) {
-                line = std::string_view(data_).substr(start_, end - start_);
-                start_ = scanned_ = end + 1;
-                return true;
-            }
-            if (ended_) {
-                if (start_ == data_.size())
-                    return false;
-                line = std::string_view(data_).substr(start_);
-                start_ = scanned_ = data_.size();
-                return true;
-            }
-            data_.erase(0, start_);
-            start_ = 0;
-            scanned_ = data_.size();
-            const std::size_t held = data_.size();
-            data_.resize(held + Block);
-            const std::ptrdiff_t got =
-                file_->Read(reinterpret_cast<std::uint8_t*>(data_.data() + held), Block);
-            if (got < 0)
-                throw failed();
-            data_.resize(held + std::size_t(got));
-            ended_ = got == 0;
-        }
-    }
-
-    void Restart() override
-    {
-        file_ = file_system::OpenForReading(PathText(path_));
-        if (!file_)
-            throw failed();
-        data_.clear();
-        start_ = scanned_ = 0;
-        ended_ = false;
-    }
-
-private:
-    static constexpr std::size_t Block = 1 << 16;
-
-    [[nodiscard]] Error failed() const
-    {
-        Error error = CannotOpenFile(PathText(path_));
-        error.InFile(path_); // told under the file's name, with the system's reason
-        return error;
-    }
-
-    std::filesystem::path path_;
-    std::unique_ptr<file_system::Input> file_;
-    std::string data_;
-    std::size_t start_ = 0, scanned_ = 0; // the line's start; searched for '\n' up to here
-    bool ended_ = false;
-};
 
 } // namespace
 
