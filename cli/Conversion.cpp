@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 
 namespace {
@@ -37,14 +38,19 @@ void refuseBigEndianHeaderFix(std::span<const std::uint8_t> input)
                          "writes little-endian numbers; convert it with --answers auto");
 }
 
-// The window's scan over `input` with `decide`; counts the Yes answers. A
-// chunk whose structure reads with 8-byte numbers is refused first: the scan
-// would widen them again.
-ConvertedChunk scan(ByteBuffer&& input, const Options& options, const CandidateDecision& decide)
+// What the window's scan must not be given: a chunk whose structure reads
+// with 8-byte numbers (the scan would widen them again), and with
+// --fix-header a big-endian one. Refused before any prompt or plan line.
+void refuseForScan(std::span<const std::uint8_t> input, const Options& options)
 {
     RefuseEightByteNumbers(input);
     if (options.fixHeader)
         refuseBigEndianHeaderFix(input);
+}
+
+// The window's scan over `input` with `decide`; counts the Yes answers.
+ConvertedChunk scan(ByteBuffer&& input, const Options& options, const CandidateDecision& decide)
+{
     std::size_t widened = 0;
     const CandidateDecision counting = [&](const Candidate& candidate) {
         const TPromptAnswer answer = decide(candidate);
@@ -67,6 +73,7 @@ ConvertedChunk withFixedHeader(ConvertedChunk&& result, const Options& options)
 // a silent No. Checked before --fix-header, which would name a single left.
 ConvertedChunk scanWithPlan(ByteBuffer&& input, const Options& options, const PlanAnswers& plan)
 {
+    refuseForScan(input, options);
     const std::unique_ptr<PlanCursor> cursor = plan.Walk();
     std::size_t planned = 0;
     TPromptAnswer plannedAnswer{};
@@ -116,6 +123,7 @@ Converter WidenConverter(const Options& options)
     case AnswerMode::Ask: {
         const std::string separator = ConsoleDecimalSeparator();
         return [options, separator](ByteBuffer&& input, const std::filesystem::path& file) {
+            refuseForScan(input, options);
             std::fprintf(stderr, "%s:\n", ShownText(PathText(file)).c_str());
             // WidenCandidates keeps the input in place until the last answer.
             const CandidateDecision ask = TerminalAsk(input, separator);
