@@ -24,9 +24,9 @@ std::string lowered(std::string text)
     return text;
 }
 
-// One line of standard input into `line`, without its '\n'. Returns false at
-// the end of the input, and from then on; a line longer than MaxAnswerLine
-// ends the answers too (standard input is not someone typing).
+// One line of standard input into `line`, without its '\n': Ended at the end
+// of the input, TooLong at a line longer than MaxAnswerLine (standard input
+// that is no one's answers); either, once met, for every later call.
 enum class LineRead { Line, Ended, TooLong };
 
 LineRead readAnswerLine(std::string& line)
