@@ -7,13 +7,15 @@
 #include "LayoutConversion.h"
 #include "Paths.h"
 #include "PlanFile.h"
-#include "ReadInput.h"
+#include "ShownText.h"
+#include "StructureHint.h"
 #include "TerminalAsk.h"
 #include "WidenConstants.h"
 
 #include <cstdio>
 #include <memory>
-#include <set>
+#include <optional>
+#include <span>
 #include <utility>
 
 namespace {
@@ -36,47 +38,71 @@ void refuseBigEndianHeaderFix(std::span<const std::uint8_t> input)
                          "writes little-endian numbers; convert it with --answers auto");
 }
 
+// What the window's scan must not be given: a chunk whose structure reads
+// with 8-byte numbers (the scan would widen them again), and with
+// --fix-header a big-endian one. Refused before any prompt or plan line.
+void refuseForScan(std::span<const std::uint8_t> input, const Options& options)
+{
+    RefuseEightByteNumbers(input);
+    if (options.fixHeader)
+        refuseBigEndianHeaderFix(input);
+}
+
 // The window's scan over `input` with `decide`; counts the Yes answers.
 ConvertedChunk scan(ByteBuffer&& input, const Options& options, const CandidateDecision& decide)
 {
-    if (options.fixHeader)
-        refuseBigEndianHeaderFix(input);
     std::size_t widened = 0;
     const CandidateDecision counting = [&](const Candidate& candidate) {
         const TPromptAnswer answer = decide(candidate);
         widened += answer == TPromptAnswer::Yes;
         return answer;
     };
-    ConvertedChunk result{WidenCandidates(std::move(input), options.threshold, counting), 0};
-    result.numberConstants = widened;
-    if (options.fixHeader)
-        result = {FixChunkHeader(result.bytes).bytes, widened};
-    return result;
+    return {WidenCandidates(std::move(input), options.threshold, counting), widened};
 }
 
-// Answers from the plan; records which candidates were asked, so that a y the
-// scan never reached (a stale or mistyped plan) is an error, not a silent No.
+// --fix-header's part, once every answer is known good.
+ConvertedChunk withFixedHeader(ConvertedChunk&& result, const Options& options)
+{
+    if (!options.fixHeader)
+        return std::move(result);
+    return {FixChunkHeader(result.bytes).bytes, result.numberConstants};
+}
+
+// Answers from the plan, walked beside the scan (both ascending): a y that the
+// scan passes without asking there (a stale or mistyped plan) is an error, not
+// a silent No. Checked before --fix-header, which would name a single left.
 ConvertedChunk scanWithPlan(ByteBuffer&& input, const Options& options, const PlanAnswers& plan)
 {
-    std::set<std::size_t> asked;
-    std::size_t cancelledAt = std::size_t(-1); // no Cancel
+    refuseForScan(input, options);
+    const std::unique_ptr<PlanCursor> cursor = plan.Walk();
+    std::size_t planned = 0;
+    TPromptAnswer plannedAnswer{};
+    bool more = cursor->Next(planned, plannedAnswer);
+    // Steps over the plan's lines where the scan did not ask: before `offset`,
+    // or all that are left.
+    const auto pass = [&](std::optional<std::size_t> offset) {
+        for (; more && (!offset || planned < *offset); more = cursor->Next(planned, plannedAnswer)) {
+            if (plannedAnswer == TPromptAnswer::Yes)
+                throw Error::At(ErrorKind::Answers, planned,
+                                "the plan says y at " + HexOffset(planned) +
+                                    ", but the scan does not ask there");
+        }
+    };
+    bool cancelled = false;
     const CandidateDecision decide = [&](const Candidate& candidate) {
-        const std::size_t offset = candidate.offset;
-        asked.insert(offset);
-        const auto entry = plan.find(offset);
-        const TPromptAnswer answer = entry == plan.end() ? TPromptAnswer::No : entry->second;
-        if (answer == TPromptAnswer::Cancel)
-            cancelledAt = offset;
+        pass(candidate.offset);
+        TPromptAnswer answer = TPromptAnswer::No;
+        if (more && planned == candidate.offset) {
+            answer = plannedAnswer;
+            more = cursor->Next(planned, plannedAnswer);
+        }
+        cancelled = answer == TPromptAnswer::Cancel;
         return answer;
     };
     ConvertedChunk result = scan(std::move(input), options, decide);
-    for (const auto& [offset, answer] : plan) {
-        if (answer == TPromptAnswer::Yes && offset < cancelledAt && !asked.contains(offset))
-            throw Error::At(ErrorKind::Answers, offset,
-                            "the plan says y at " + HexOffset(offset) +
-                                ", but the scan does not ask there");
-    }
-    return result;
+    if (!cancelled) // what comes after a c is never asked
+        pass(std::nullopt);
+    return withFixedHeader(std::move(result), options);
 }
 
 } // namespace
@@ -97,19 +123,17 @@ Converter WidenConverter(const Options& options)
     case AnswerMode::Ask: {
         const std::string separator = ConsoleDecimalSeparator();
         return [options, separator](ByteBuffer&& input, const std::filesystem::path& file) {
-            std::fprintf(stderr, "%s:\n", PathText(file).c_str());
+            refuseForScan(input, options);
+            std::fprintf(stderr, "%s:\n", ShownText(PathText(file)).c_str());
             // WidenCandidates keeps the input in place until the last answer.
             const CandidateDecision ask = TerminalAsk(input, separator);
-            return Widened(scan(std::move(input), options, ask));
+            return Widened(withFixedHeader(scan(std::move(input), options, ask), options));
         };
     }
     case AnswerMode::PlanFile:
         break;
     }
-    const ByteBuffer text = ReadInput(options.planFile);
-    const auto plan = std::make_shared<const PlanAnswers>(
-        ReadPlan(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-                 PathText(options.planFile)));
+    const auto plan = std::make_shared<const PlanAnswers>(ReadPlanFile(options.planFile));
     return [options, plan](ByteBuffer&& input, const std::filesystem::path&) {
         return Widened(scanWithPlan(std::move(input), options, *plan));
     };

@@ -10,7 +10,7 @@
 // under that name, with the system's reason when there is one, so that the
 // name is not repeated; any other under `file`, with its message and reason.
 // The offset comes first where there is one ("offset 0x0000000A: ...").
-// `hint` (" (try --answers ask)" where the window's scan can help) is added
+// `hint` (StructureHint's, where the window's scan can help) is added
 // to errors of a chunk's structure.
 struct ErrorLine {
     std::filesystem::path file;

@@ -6,6 +6,7 @@
 #include "LoadVerdict.h"
 #include "Paths.h"
 #include "ReadInput.h"
+#include "ShownText.h"
 #include "Report.h"
 #include "TargetOption.h"
 
@@ -45,7 +46,7 @@ std::string countsLine(const ChunkSummary& chunk)
 
 void printInfo(const std::filesystem::path& file, const ChunkSummary& chunk)
 {
-    const std::string text = PathText(file);
+    const std::string text = ShownText(PathText(file));
     const char* name = text.c_str();
     std::printf("%s: %s\n", name, layoutLine(chunk.layout).c_str());
     std::printf("%s: %s\n", name, countsLine(chunk).c_str());
@@ -69,7 +70,7 @@ int RunInfo(const Options& options)
             const ByteBuffer bytes = ReadInput(file);
             switch (ClassifyChunk(bytes)) {
             case ChunkKind::LuaJit:
-                std::printf("%s: %s\n", PathText(file).c_str(), LuaJitText);
+                std::printf("%s: %s\n", ShownText(PathText(file)).c_str(), LuaJitText);
                 continue;
             case ChunkKind::Empty:
                 PrintError(file, "empty file");

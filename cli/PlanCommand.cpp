@@ -7,6 +7,7 @@
 #include "Paths.h"
 #include "ReadInput.h"
 #include "Report.h"
+#include "ShownText.h"
 
 #include <cstdio>
 #include <new>
@@ -22,15 +23,17 @@ int RunPlan(const Options& options)
         PrintError(ErrorLineFor(error, file));
         return 1;
     }
-    const CandidatePlan plan = PlanCandidates(chunk, options.threshold);
+    // Written as the scan meets them: of the candidates only the structure's
+    // tags are kept, about a byte each.
+    const StructureAnswers answers = ReadStructureAnswers(chunk);
     std::printf("# %s: the candidates after offset %d; y widens, n keeps, c stops there\n",
-                PathText(file).c_str(), options.threshold);
-    if (plan.unreadable)
+                ShownText(PathText(file)).c_str(), options.threshold);
+    if (answers.unreadable)
         std::printf("# the chunk does not read (offset %s: %s): every answer is n\n",
-                    HexOffset(plan.unreadable->Offset().value_or(0)).c_str(),
-                    plan.unreadable->Message().c_str());
+                    HexOffset(answers.unreadable->Offset().value_or(0)).c_str(),
+                    ShownText(answers.unreadable->Message()).c_str());
     std::string out;
-    for (const PlanCandidate& candidate : plan.candidates) {
+    PlanCandidates(chunk, options.threshold, answers, [&](const PlanCandidate& candidate) {
         out += HexOffset(candidate.offset);
         out += candidate.numberConstant ? " y  # " : " n  # ";
         out += FormatValue(candidate.single, ".");
@@ -39,7 +42,7 @@ int RunPlan(const Options& options)
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();
         }
-    }
+    });
     std::fwrite(out.data(), 1, out.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

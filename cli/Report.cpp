@@ -2,12 +2,14 @@
 
 #include "ErrorLine.h"
 #include "Paths.h"
+#include "ShownText.h"
 
 #include <cstdio>
 
 void PrintError(const std::filesystem::path& file, const std::string& reason)
 {
-    std::fprintf(stderr, "tarnwick-cli: %s: %s\n", PathText(file).c_str(), reason.c_str());
+    std::fprintf(stderr, "tarnwick-cli: %s: %s\n", ShownText(PathText(file)).c_str(),
+                 ShownText(reason).c_str());
     std::fflush(stderr);
 }
 
@@ -48,7 +50,7 @@ void Report::Skipped(const std::filesystem::path& file, const std::string& reaso
     if (quiet_)
         return;
     clearProgress();
-    std::printf("skipped %s (%s)\n", PathText(file).c_str(), reason.c_str());
+    std::printf("skipped %s (%s)\n", ShownText(PathText(file)).c_str(), ShownText(reason).c_str());
     std::fflush(stdout);
 }
 
@@ -70,7 +72,7 @@ void Report::Detail(const std::string& text)
     if (quiet_)
         return;
     clearProgress();
-    std::printf("%s\n", text.c_str());
+    std::printf("%s\n", ShownText(text).c_str());
     std::fflush(stdout);
 }
 
@@ -80,7 +82,7 @@ void Report::Progress(std::size_t done, std::size_t total, std::uint64_t bytes,
     if (!progress_)
         return;
     std::fprintf(stderr, "\r\x1b[K%zu/%zu files, %.1f MiB, %s", done, total,
-                 double(bytes) / (1024.0 * 1024.0), PathText(current).c_str());
+                 double(bytes) / (1024.0 * 1024.0), ShownText(PathText(current)).c_str());
     std::fflush(stderr);
     progressShown_ = true;
 }

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "ShownText.h"
 
 #include <cstdio>
 
@@ -9,7 +10,7 @@ int RunCommandLine(const std::vector<std::string>& arguments)
         options = ParseOptions(arguments);
     } catch (const UsageError& error) {
         std::fprintf(stderr, "tarnwick-cli: %s\nTry 'tarnwick-cli --help' for more.\n",
-                     error.what());
+                     ShownText(error.what()).c_str());
         return 2;
     }
     switch (options.command) {

@@ -1,8 +1,12 @@
 #include "StructureHint.h"
 
+#include "ChunkHeader.h"
 #include "ConvertChunk.h"
+#include "Error.h"
 
 #include <exception>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -61,8 +65,45 @@ std::string StructureHint(std::span<const std::uint8_t> bytes, Command command)
             return {};
         if (readsWithDoubles(bytes, layout))
             return " (its number constants are 8 bytes already: try fix-header)";
-        return command == Command::Widen ? " (try --answers ask)" : " (try widen --answers ask)";
+        // The scan asks at every byte 3; it reads no structure, so it is told as that.
+        return std::string(" (the structure does not read it; ") +
+               (command == Command::Widen ? "" : "widen ") +
+               "--answers ask asks at each byte 3, as the window does)";
     } catch (const std::exception&) {
         return {};
     }
+}
+
+void RefuseEightByteNumbers(std::span<const std::uint8_t> bytes)
+{
+    if (ClassifyChunk(bytes) != ChunkKind::Lua)
+        return;
+    Layout layout;
+    try {
+        layout = ReadLayout(bytes);
+    } catch (const std::exception&) {
+        return; // not even the header reads
+    }
+    std::optional<std::size_t> widthAt; // where the header's number width is (5.0, 5.1)
+    try {
+        widthAt = ReadChunkHeader(bytes).numberSizeOffset;
+    } catch (const std::exception&) {
+    }
+    const auto refuse = [&](const std::string& reason) {
+        throw widthAt ? Error::At(ErrorKind::Conversion, *widthAt, reason)
+                      : Error(ErrorKind::Conversion, reason);
+    };
+    bool reads = true;
+    try {
+        (void)InspectChunk(bytes);
+    } catch (const std::exception&) {
+        reads = false;
+    }
+    if (reads && layout.numberSize == 8)
+        refuse("numbers are already 8 bytes: the window's scan would break the chunk; "
+               "nothing written");
+    if (!reads && (layout.version == 0x50 || layout.version == 0x51) && layout.numberSize == 4 &&
+        !layout.integralNumbers && readsWithDoubles(bytes, layout))
+        refuse("its number constants are 8 bytes already: the window's scan would break the "
+               "chunk; try fix-header");
 }

@@ -2,6 +2,7 @@
 
 #include "ScanCandidates.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,7 +11,11 @@
 // its box: the prompt's exact text (BuildPrompt's, with `decimalSeparator`)
 // and "Replace? [Y/n/c]" on standard error, the answer a line of standard
 // input: y, n or c (any case, or the words), Enter is Yes. Anything else is
-// asked again. At the end of standard input throws Error (kind Answers).
+// asked again. At the end of standard input, and at a line longer than
+// MaxAnswerLine bytes (a stream that is no one's answers, such as
+// /dev/zero), throws Error (kind Answers), for this file and every later one.
 // `input` must stay in place while the decision is used.
+inline constexpr std::size_t MaxAnswerLine = 256;
+
 [[nodiscard]] CandidateDecision TerminalAsk(std::span<const std::uint8_t> input,
                                             std::string decimalSeparator);

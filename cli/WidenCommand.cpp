@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "ErrorLine.h"
 #include "Report.h"
+#include "ShownText.h"
 
 #include <cstdio>
 
@@ -13,7 +14,7 @@ int RunWiden(const Options& options)
         convert = WidenConverter(options);
     } catch (const Error& error) {
         if (error.Kind() == ErrorKind::Answers) // a plan line, "FILE:LINE: reason"
-            std::fprintf(stderr, "tarnwick-cli: %s\n", error.Message().c_str());
+            std::fprintf(stderr, "tarnwick-cli: %s\n", ShownText(error.Message()).c_str());
         else // the plan file, or the chunk of --to like=
             PrintError(ErrorLineFor(error, options.answers == AnswerMode::PlanFile
                                                ? options.planFile

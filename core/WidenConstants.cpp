@@ -2,35 +2,32 @@
 
 #include "BuildPrompt.h"
 #include "Candidate.h"
+#include "OffsetList.h"
 #include "SingleToDouble.h"
 
 #include <algorithm>
 #include <cstring>
 #include <span>
 #include <utility>
-#include <vector>
 
 namespace {
 
-// The image's exact length: each Yes turns the tag and up to four bytes after
-// it into the tag and eight.
-std::size_t imageLength(std::size_t n, const std::vector<std::size_t>& widened)
+// How much longer a Yes at `tag` makes the image: the tag and up to four
+// bytes after it become the tag and eight.
+std::size_t growth(std::size_t n, std::size_t tag)
 {
-    std::size_t length = n;
-    for (std::size_t tag : widened)
-        length += 9 - std::min<std::size_t>(5, n - tag);
-    return length;
+    return 9 - std::min<std::size_t>(5, n - tag);
 }
 
-// Writes the input with every Yes applied to `out`, which has room for exactly
-// imageLength(input.size(), widened) bytes.
-void assemble(std::span<const std::uint8_t> input, const std::vector<std::size_t>& widened,
-              std::uint8_t* out)
+// Writes the input with every Yes applied to `out`, which has room for the
+// whole image.
+void assemble(std::span<const std::uint8_t> input, const OffsetList& widened, std::uint8_t* out)
 {
     const std::uint8_t* const data = input.data();
     const std::size_t n = input.size();
     std::size_t from = 0;
-    for (std::size_t tag : widened) {
+    OffsetList::Forward next(widened);
+    for (std::size_t tag; next.Next(tag);) {
         const std::size_t kept = tag + 1 - from; // up to and including the tag
         std::memcpy(out, data + from, kept);
         out += kept;
@@ -49,20 +46,21 @@ void assemble(std::span<const std::uint8_t> input, const std::vector<std::size_t
 // bytes after a Yes go to their place first, then the double replaces its
 // single, which is read before.
 void assembleInPlace(std::uint8_t* data, std::size_t n, std::size_t length,
-                     const std::vector<std::size_t>& widened)
+                     const OffsetList& widened)
 {
     const std::span<const std::uint8_t> input(data, n);
     std::size_t shift = length - n; // how far the bytes after the current Yes move
     std::size_t end = n;            // input bytes from here on are in place
-    for (auto tag = widened.rbegin(); tag != widened.rend(); ++tag) {
-        const std::size_t from = std::min(*tag + 5, n);
+    OffsetList::Backward previous(widened);
+    for (std::size_t tag; previous.Next(tag);) {
+        const std::size_t from = std::min(tag + 5, n);
         std::memmove(data + from + shift, data + from, end - from);
-        shift -= 9 - (from - *tag); // the growth of this Yes: 4, or more for a tail tag
-        const std::uint64_t bits = WidenSingleBits(SingleAfterTag(input, *tag));
-        std::uint8_t* out = data + *tag + 1 + shift;
+        shift -= 9 - (from - tag); // the growth of this Yes: 4, or more for a tail tag
+        const std::uint64_t bits = WidenSingleBits(SingleAfterTag(input, tag));
+        std::uint8_t* out = data + tag + 1 + shift;
         for (int k = 0; k < 8; ++k)
             out[k] = std::uint8_t(bits >> (8 * k));
-        end = *tag + 1;
+        end = tag + 1;
     }
 }
 
@@ -71,17 +69,20 @@ void assembleInPlace(std::uint8_t* data, std::size_t n, std::size_t length,
 ByteBuffer WidenCandidates(ByteBuffer&& input, std::int32_t threshold,
                            const CandidateDecision& decide)
 {
-    std::vector<std::size_t> widened; // the tags answered Yes
+    // The tags answered Yes, about a byte each, and the image's exact length.
+    OffsetList widened;
+    const std::size_t n = input.size();
+    std::size_t length = n;
     ScanCandidates(input, threshold, [&](const Candidate& candidate) {
         const TPromptAnswer answer = decide(candidate);
-        if (answer == TPromptAnswer::Yes)
-            widened.push_back(candidate.offset);
+        if (answer == TPromptAnswer::Yes) {
+            widened.Push(candidate.offset);
+            length += growth(n, candidate.offset);
+        }
         return answer;
     });
-    if (widened.empty())
+    if (widened.Empty())
         return std::move(input);
-    const std::size_t n = input.size();
-    const std::size_t length = imageLength(n, widened);
     if (length <= input.capacity()) {
         // The input's block has room: the image takes its place, with no
         // second block, and the bytes before the first Yes stay where they are.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -166,7 +167,8 @@ TEST(CliWiden, FolderKeepsRelativePathsAndListsSkippedFiles)
         << result.out;
     EXPECT_TRUE(contains(result.err, "tarnwick-cli: in/sub/cut.lub: offset 0x")) << result.err;
     EXPECT_TRUE(contains(result.err, "truncated")) << result.err;
-    EXPECT_TRUE(contains(result.err, "(try --answers ask)")) << result.err;
+    EXPECT_TRUE(contains(result.err, "(the structure does not read it; --answers ask asks at each byte 3"))
+        << result.err;
 }
 
 // The plan's lines, the y ones answered again from the file, give the
@@ -210,14 +212,27 @@ TEST(CliPlan, PlanBackAsAnswers)
     EXPECT_TRUE(contains(result.out, "constants widened 1")) << result.out;
     EXPECT_EQ(folder.Read("s.lub").size(), folder.Read("a.lub").size() + 4);
 
-    // A y where the scan never asks (offset 2 holds no byte 3): a stale plan fails the file.
-    const std::string stale = "0x00000002 y\n";
-    folder.Write("stale.txt", std::vector<std::uint8_t>(stale.begin(), stale.end()));
-    result = folder.Run("widen --answers stale.txt a.lub -o t.lub");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(contains(result.err, "the plan says y at 0x00000002, but the scan does not ask there"))
-        << result.err;
-    EXPECT_FALSE(folder.Exists("t.lub"));
+    // A y where the scan never asks (offset 2 holds no byte 3; the last line,
+    // beyond every candidate): a stale plan fails the file, told so with
+    // --fix-header too, not as the single that the stale y left.
+    char beyond[16];
+    std::snprintf(beyond, sizeof beyond, "0x%08zX", folder.Read("a.lub").size() + 10);
+    const std::pair<std::string, std::string> stalePlans[] = { // the plan, the stale y's offset
+        {"0x00000002 y\n", "0x00000002"},
+        {plan.out + beyond + " y\n", beyond},
+    };
+    for (const auto& [text, offset] : stalePlans) {
+        folder.Write("stale.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+        for (const char* fixHeader : {"", " --fix-header"}) {
+            SCOPED_TRACE(offset + fixHeader);
+            result = folder.Run(std::string("widen --answers stale.txt a.lub -o t.lub") + fixHeader);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_TRUE(contains(result.err, "the plan says y at " + offset +
+                                                 ", but the scan does not ask there"))
+                << result.err;
+            EXPECT_FALSE(folder.Exists("t.lub"));
+        }
+    }
 
     const std::string spoilt = "# a comment\n0x00000010 y\n0x00000020 maybe\n";
     folder.Write("bad.txt", std::vector<std::uint8_t>(spoilt.begin(), spoilt.end()));

@@ -25,13 +25,16 @@ Error inFile(Error error, const char* file)
     return error;
 }
 
-constexpr const char* Ask = " (try --answers ask)";
+constexpr const char* Ask =
+    " (the structure does not read it; --answers ask asks at each byte 3, as the window does)";
 
 TEST(ErrorLine, EachKindOfError)
 {
     const LineCase cases[] = {
-        {"ChunkFieldWithTheWayOut", Error::At(ErrorKind::Chunk, 10, "numbers are already 8 bytes"),
-         Ask, "a.lub", "offset 0x0000000A: numbers are already 8 bytes (try --answers ask)"},
+        {"ChunkFieldWithTheWayOut", Error::At(ErrorKind::Chunk, 0xAE, "function count 2 is too large"),
+         Ask, "a.lub",
+         "offset 0x000000AE: function count 2 is too large (the structure does not read it; "
+         "--answers ask asks at each byte 3, as the window does)"},
         // A value that does not fit the target: the window's scan cannot help.
         {"ConversionNeverTakesTheHint", Error::At(ErrorKind::Conversion, 10, "numbers are integers"),
          Ask, "a.lub", "offset 0x0000000A: numbers are integers"},

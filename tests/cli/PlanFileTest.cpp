@@ -6,12 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 struct GoodPlan {
     const char* name;
     const char* text;
-    PlanAnswers answers;
+    std::vector<std::pair<std::size_t, TPromptAnswer>> answers; // ascending
 };
 
 TEST(PlanFile, LinesThatRead)
@@ -25,10 +32,16 @@ TEST(PlanFile, LinesThatRead)
         {"NoFinalLineEnd", "0x10 n", {{0x10, TPromptAnswer::No}}},
         {"OnlyComments", "# nothing\n\n   # still nothing\n", {}},
         {"LargeOffset", "0x123456789 y\n", {{0x123456789, TPromptAnswer::Yes}}},
+        {"LargestOffsets", "0 n\n0xFFFFFFFFFFFFFFFE c\n0xFFFFFFFFFFFFFFFF y\n",
+         {{0, TPromptAnswer::No}, {0xFFFFFFFFFFFFFFFE, TPromptAnswer::Cancel},
+          {0xFFFFFFFFFFFFFFFF, TPromptAnswer::Yes}}},
+        {"AnyOrder", "0x90 n\n0x8B y\n# late\n0x1000 c\n0x10 y\n",
+         {{0x10, TPromptAnswer::Yes}, {0x8B, TPromptAnswer::Yes}, {0x90, TPromptAnswer::No},
+          {0x1000, TPromptAnswer::Cancel}}},
     };
     for (const GoodPlan& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReadPlan(c.text, "p.plan"), c.answers);
+        EXPECT_EQ(ReadPlan(c.text, "p.plan").Entries(), c.answers);
     }
 }
 
@@ -50,6 +63,13 @@ TEST(PlanFile, LinesRefusedWithFileAndLine)
         {"BareHexPrefix", "0x y\n", "p.plan:1: '0x' is not an offset"},
         {"TooLarge", "0x1FFFFFFFFFFFFFFFF y\n", "p.plan:1: '0x1FFFFFFFFFFFFFFFF' is not an offset"},
         {"ListedTwice", "0x10 y\n16 n\n", "p.plan:2: offset listed again (first on line 1)"},
+        // In another order the first line at fault is still the one told.
+        {"ListedTwiceOutOfOrder", "0x20 y\n0x10 n\n0x30 n\n0x10 y\n0x20 n\n",
+         "p.plan:4: offset listed again (first on line 2)"},
+        {"ListedThriceOutOfOrder", "7 y\n3 n\n7 n\n7 c\n", "p.plan:3: offset listed again (first on line 1)"},
+        {"RepeatBeforeABadLine", "9 y\n1 n\n9 n\nten y\n", "p.plan:3: offset listed again (first on line 1)"},
+        {"BadLineBeforeARepeat", "9 y\n1 n\nten y\n9 n\n", "p.plan:3: 'ten' is not an offset"},
+        {"BadLineAfterOrderedOnes", "1 y\n2 n\n3 x\n", "p.plan:3: expected y, n or c after the offset, found 'x'"},
     };
     for (const BadPlan& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,6 +80,44 @@ TEST(PlanFile, LinesRefusedWithFileAndLine)
             EXPECT_EQ(error.Message(), c.message);
             EXPECT_EQ(error.Kind(), ErrorKind::Answers);
         }
+    }
+}
+
+// A plan far larger than the block it is read in: every line, in order,
+// across the blocks' edges, the last without a line end; an error keeps its line.
+TEST(PlanFile, FileReadInBlocks)
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "tarnwick-plan-file-test.plan";
+    std::string text = "# the candidates\n";
+    std::vector<std::pair<std::size_t, TPromptAnswer>> expected;
+    for (std::size_t i = 0; i < 20000; ++i) {
+        const std::size_t offset = 5 * i + 11;
+        const TPromptAnswer answer = i % 3 == 0 ? TPromptAnswer::No : TPromptAnswer::Yes;
+        char line[64];
+        std::snprintf(line, sizeof line, "0x%08zX %s\n", offset,
+                      answer == TPromptAnswer::Yes ? "y  # 1.50000000" : "n  # 0.00000000");
+        text += line;
+        expected.emplace_back(offset, answer);
+    }
+    text += "0x7FFFFFFF c";
+    expected.emplace_back(0x7FFFFFFF, TPromptAnswer::Cancel);
+    std::ofstream(path, std::ios::binary) << text;
+    EXPECT_EQ(ReadPlanFile(path).Entries(), expected);
+
+    std::ofstream(path, std::ios::binary) << text << "\n0x7FFFFFFF n\n";
+    try {
+        (void)ReadPlanFile(path);
+        ADD_FAILURE() << "accepted";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Message(), path.string() + ":20003: offset listed again (first on line 20002)");
+    }
+    std::filesystem::remove(path);
+    try {
+        (void)ReadPlanFile(path);
+        ADD_FAILURE() << "read a file that is not there";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Kind(), ErrorKind::File);
     }
 }
 

@@ -47,6 +47,12 @@ if(NOT CMAKE_CROSSCOMPILING)
     add_test(NAME cli.BigEndianPlanWithFixHeader
         COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/cli_table.py
                 --work ${work}/big-endian-plans --big-endian-plans --cli ${cli})
+    # The window's scan where it could do harm (a chunk already double, standard
+    # input with no line end) and names with control bytes in messages and plans.
+    add_test(NAME cli.PlanAndAskSafety
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/plan_safety.py
+                --work ${work}/plan-safety --source ${TARNWICK_CLI_TEST_DIR}/lua/numbers.lua
+                --cli ${cli})
     # A run stopped by SIGINT (Ctrl+C) or SIGTERM while it writes leaves only
     # whole files: no temporary file beside the target.
     add_test(NAME cli.InterruptedRunLeavesOnlyWholeFiles
@@ -59,7 +65,7 @@ if(NOT CMAKE_CROSSCOMPILING)
                 --work ${work}/walk --cli ${cli})
     set_tests_properties(cli.Table cli.RealChunks.DebianLibraries cli.RealChunks.OwnScripts
                          cli.AskOnTerminal cli.ManPage cli.BigEndianPlanWithFixHeader
-                         cli.InterruptedRunLeavesOnlyWholeFiles cli.FolderWalk
+                         cli.InterruptedRunLeavesOnlyWholeFiles cli.FolderWalk cli.PlanAndAskSafety
                          PROPERTIES LABELS cli TIMEOUT 300)
 endif()
 

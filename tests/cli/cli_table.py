@@ -266,7 +266,7 @@ def run_table(cli, work, wildcards, big_endian_plans=False):
         lines = [l for l in result.stderr.decode(errors="replace").splitlines() if name in l]
         if len(lines) != 1:
             t.failures.append(f"refused {name}: {len(lines)} lines name it, expected one")
-        elif ("(try --answers ask)" in lines[0]) != (name in hinted):
+        elif ("(the structure does not read it; --answers ask" in lines[0]) != (name in hinted):
             t.failures.append(f"refused {name}: the hint to use ask is wrongly "
                               f"{'shown' if name not in hinted else 'missing'}")
 

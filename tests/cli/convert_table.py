@@ -281,7 +281,7 @@ def odd_file_rows(t, cli, windows, put):
 
 
 def hint_rows(t, cli, put):
-    """'(try --answers ask)' only where the window's scan can help: a 5.0 or
+    """The hint to use --answers ask only where the window's scan can help: a 5.0 or
     5.1 chunk whose header says 4-byte floating-point numbers but whose
     structure does not read."""
     run = cli.run
@@ -317,7 +317,9 @@ def hint_rows(t, cli, put):
     write(Header(0x51, True, 4, 8, 4, 4), None, tags)
     bad_type[tags[0]] = 9
     rows[2] = (rows[2][0], bytes(bad_type), ask)
-    hints = {"widen": {ask: b"(try --answers ask)"}, "convert": {ask: b"(try widen --answers ask)"}}
+    hints = {command: {ask: b"(the structure does not read it; " + prefix +
+                       b"--answers ask asks at each byte 3, as the window does)"}
+             for command, prefix in (("widen", b""), ("convert", b"widen "))}
     fix_text = b"(its number constants are 8 bytes already: try fix-header)"
     problems = []
     for i, (name, data, hint) in enumerate(rows):
