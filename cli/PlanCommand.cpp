@@ -7,6 +7,7 @@
 #include "Paths.h"
 #include "ReadInput.h"
 #include "Report.h"
+#include "StandardOutput.h"
 
 #include <cstdio>
 #include <new>
@@ -36,10 +37,10 @@ int RunPlan(const Options& options)
         out += FormatValue(candidate.single, ".");
         out += '\n';
         if (out.size() > 65536) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
+            PrintOut(out);
             out.clear();
         }
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    PrintOut(out);
+    return 0; // a write that failed is told when standard output is closed
 }

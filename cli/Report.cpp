@@ -48,8 +48,8 @@ void Report::Skipped(const std::filesystem::path& file, const std::string& reaso
     if (quiet_)
         return;
     clearProgress();
-    std::printf("skipped %s (%s)\n", PathText(file).c_str(), reason.c_str());
-    std::fflush(stdout);
+    std::fprintf(stderr, "skipped %s (%s)\n", PathText(file).c_str(), reason.c_str());
+    std::fflush(stderr);
 }
 
 void Report::Converted(const FileOutcome& outcome)
@@ -70,8 +70,8 @@ void Report::Detail(const std::string& text)
     if (quiet_)
         return;
     clearProgress();
-    std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
 }
 
 void Report::Progress(std::size_t done, std::size_t total, std::uint64_t bytes,
@@ -99,6 +99,6 @@ void Report::Summary()
     else
         line += ", " + std::to_string(rounded_) + (rounded_ == 1 ? " constant" : " constants") +
                 " rounded";
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
 }

@@ -1,8 +1,11 @@
 #include "Commands.h"
+#include "StandardOutput.h"
 
 #include <cstdio>
 
-int RunCommandLine(const std::vector<std::string>& arguments)
+namespace {
+
+int run(const std::vector<std::string>& arguments)
 {
     Options options;
     try {
@@ -14,11 +17,11 @@ int RunCommandLine(const std::vector<std::string>& arguments)
     }
     switch (options.command) {
     case Command::Help:
-        std::fputs(HelpText().c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        PrintOut(HelpText());
+        return 0;
     case Command::Version:
-        std::fputs(VersionText().c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        PrintOut(VersionText());
+        return 0;
     case Command::Convert: return RunConvert(options);
     case Command::Widen: return RunWiden(options);
     case Command::FixHeader: return RunFixHeader(options);
@@ -26,4 +29,11 @@ int RunCommandLine(const std::vector<std::string>& arguments)
     case Command::Info: return RunInfo(options);
     }
     return 2;
+}
+
+} // namespace
+
+int RunCommandLine(const std::vector<std::string>& arguments)
+{
+    return CloseStandardOutput(run(arguments));
 }
