@@ -39,6 +39,11 @@ if(NOT CMAKE_CROSSCOMPILING)
     add_test(NAME cli.BigEndianPlanWithFixHeader
         COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/cli_table.py
                 --work ${work}/big-endian-plans --big-endian-plans --cli ${cli})
+    # info --json on real chunks of luac5.1 to luac5.4 and on files that are
+    # not chunks, read by Python's json, checked against luac -l -l and lua.
+    add_test(NAME cli.InfoJson
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/info_json.py
+                --work ${work}/info-json --cli ${cli})
     # A run stopped by SIGINT (Ctrl+C) or SIGTERM while it writes leaves only
     # whole files: no temporary file beside the target.
     add_test(NAME cli.InterruptedRunLeavesOnlyWholeFiles
@@ -46,7 +51,7 @@ if(NOT CMAKE_CROSSCOMPILING)
                 --work ${work}/interrupted --cli ${cli})
     set_tests_properties(cli.Table cli.RealChunks.DebianLibraries cli.RealChunks.OwnScripts
                          cli.AskOnTerminal cli.ManPage cli.BigEndianPlanWithFixHeader
-                         cli.InterruptedRunLeavesOnlyWholeFiles PROPERTIES LABELS cli TIMEOUT 300)
+                         cli.InterruptedRunLeavesOnlyWholeFiles cli.InfoJson PROPERTIES LABELS cli TIMEOUT 300)
 endif()
 
 if(WIN32)
