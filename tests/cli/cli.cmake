@@ -44,6 +44,10 @@ if(NOT CMAKE_CROSSCOMPILING)
     add_test(NAME cli.InfoJson
         COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/info_json.py
                 --work ${work}/info-json --cli ${cli})
+    # The bash completion that the .deb installs, sourced and run by bash.
+    add_test(NAME cli.BashCompletion
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/completion.py
+                ${PROJECT_SOURCE_DIR}/packaging/bash-completion/tarnwick-cli ${work}/completion)
     # A run stopped by SIGINT (Ctrl+C) or SIGTERM while it writes leaves only
     # whole files: no temporary file beside the target.
     add_test(NAME cli.InterruptedRunLeavesOnlyWholeFiles
@@ -51,7 +55,7 @@ if(NOT CMAKE_CROSSCOMPILING)
                 --work ${work}/interrupted --cli ${cli})
     set_tests_properties(cli.Table cli.RealChunks.DebianLibraries cli.RealChunks.OwnScripts
                          cli.AskOnTerminal cli.ManPage cli.BigEndianPlanWithFixHeader
-                         cli.InterruptedRunLeavesOnlyWholeFiles cli.InfoJson PROPERTIES LABELS cli TIMEOUT 300)
+                         cli.InterruptedRunLeavesOnlyWholeFiles cli.InfoJson cli.BashCompletion PROPERTIES LABELS cli TIMEOUT 300)
 endif()
 
 if(WIN32)
