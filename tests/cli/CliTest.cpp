@@ -193,6 +193,9 @@ TEST(CliWiden, OutputOverItsOwnInputNeedsInPlace)
     CliResult result = folder.Run("widen a.lub -o a.lub --in-place");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(folder.Read("a.lub"), wide(Big50));
+    // A new file took the name given: the hard link's other name keeps the
+    // old bytes, as the README and the manual page say (as sed -i does).
+    EXPECT_EQ(folder.Read("link.lub"), original);
     // Without -o or -d, --in-place converts each input where it is.
     folder.Write("b.lub", single(Little51));
     result = folder.Run("widen --in-place -q b.lub");
