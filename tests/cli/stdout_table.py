@@ -3,6 +3,7 @@ for (the converted bytes of -o - and -o /dev/stdout, read through a pipe;
 info's and plan's text), the run's report goes to standard error, and a
 write that fails on standard output is told and fails the run."""
 
+import copy
 import os
 import subprocess
 from dataclasses import replace
@@ -10,7 +11,7 @@ from dataclasses import replace
 import luachunk
 from luachunk import Header, Num64
 
-from convert_table import double_bits, host, write
+from convert_table import double_bits, host, tree, write
 
 NO_SPACE = "write error: No space left on device"
 
@@ -22,12 +23,15 @@ def run_stdout_rows(t, cli, windows, put):
     doubles = Header(0x51, True, 4, 8, 4, 8)
     rounding = luachunk.Function(source=b"@r.lua\x00", code=[0x0080001E],
                                  constants=[Num64(double_bits(0.1))], lineinfo=[1])
-    put(base, {"a.lub": write(single), "r.lub": luachunk.write_chunk(doubles, rounding)})
+    # Line-end bytes inside: standard output in text mode (Windows) would change them.
+    main = copy.deepcopy(tree(0x51))
+    main.constants.append(b"line\nend\r\n\x1a\x00")
+    put(base, {"a.lub": write(single, main), "r.lub": luachunk.write_chunk(doubles, rounding)})
     a, r = "@" + os.path.join(base, "a.lub"), "@" + os.path.join(base, "r.lub")
     outputs = ["-"] if windows else ["-", "/dev/stdout"]
     rows = [
-        ("convert", ["convert", a], write(host(0x51, windows)), "converted 1, skipped 0, failed 0"),
-        ("widen", ["widen", a], write(replace(single, number_size=8)), "constants widened"),
+        ("convert", ["convert", a], write(host(0x51, windows), main), "converted 1, skipped 0, failed 0"),
+        ("widen", ["widen", a], write(replace(single, number_size=8), main), "constants widened"),
         ("convert --verbose (the rounded constant listed)",
          ["convert", "--verbose", "--to", "number=float", r], None, "0.1 rounded to"),
     ]
