@@ -34,7 +34,7 @@ VERSIONS = ["5.1", "5.2", "5.3", "5.4"]
 
 def toolchain_counts(version, path):
     """(functions, float constants, integer constants) as luac -l -l lists them."""
-    listing = subprocess.run([f"luac{version}", "-l", "-l", path], capture_output=True,
+    listing = subprocess.run([f"luac{version}", "-p", "-l", "-l", path], capture_output=True,
                              text=True, check=True).stdout
     functions = len(re.findall(r"^(?:main|function) <", listing, re.M))
     floats = integers = 0
