@@ -16,12 +16,12 @@ class Cli:
         path = os.path.abspath(path)
         return "Z:" + path.replace("/", "\\") if self.windows_paths else path
 
-    def run(self, *args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, env=None):
+    def run(self, *args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, env=None, cwd=None):
         """Runs the program; a str argument starting with '@' is a path, the rest as they are.
         Standard output and error are pipes, unless `stdout` says otherwise."""
         argv = self.command + [self.path(a[1:]) if a.startswith("@") else a for a in args]
         return subprocess.run(argv, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, env=env,
-                              timeout=600)
+                              cwd=cwd, timeout=600)
 
 
 def describe(result):

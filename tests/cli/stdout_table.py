@@ -48,13 +48,13 @@ def run_stdout_rows(t, cli, windows, put):
         if told.encode() not in by_file.stderr:
             problems.append(f"-o FILE: {told!r} not on standard error")
         for output in outputs:
-            piped = run(*args, "-o", output)
+            piped = run(*args, "-o", output, cwd=base)
             if piped.returncode != 0 or piped.stdout != written:
                 problems.append(f"-o {output}: exit {piped.returncode}, {len(piped.stdout)} bytes "
                                 f"on standard output, -o FILE wrote {len(written or b'')}")
             if told.encode() not in piped.stderr:
                 problems.append(f"-o {output}: {told!r} not on standard error")
-        quiet = run(*args, "-q", "-o", "-")
+        quiet = run(*args, "-q", "-o", "-", cwd=base)
         if quiet.returncode != 0 or quiet.stdout != written or quiet.stderr:
             problems.append(f"-q -o -: exit {quiet.returncode}, stderr {quiet.stderr[:80]!r}")
         if os.path.exists(os.path.join(base, "-")):
