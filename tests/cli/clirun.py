@@ -9,7 +9,8 @@ class Cli:
     program; with `windows_paths`, paths passed to it are given as Z:\\..."""
 
     def __init__(self, command, windows_paths=False):
-        self.command = list(command)
+        # (Paths made absolute: a run may be given a folder of its own to work in.)
+        self.command = [os.path.abspath(c) if os.path.exists(c) else c for c in command]
         self.windows_paths = windows_paths
 
     def path(self, path):
