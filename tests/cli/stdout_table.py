@@ -81,7 +81,7 @@ def run_stdout_rows(t, cli, windows, put):
             ("widen --answers PLAN -o -", ["widen", "--answers", "@" + plan_path, a, "-o", "-"],
              ["a.lub: " + NO_SPACE, "failed 1"])):
         with open("/dev/full", "wb") as full:
-            result = run(*args, stdout=full)
+            result = run(*args, stdout=full, cwd=base)
         t.row(f"{name} > /dev/full: the system's reason on standard error, exit 1", result, 1, None,
               {}, stderr_has=[NO_SPACE, *also])
         told = result.stderr.decode(errors="replace").count("write error")
