@@ -17,10 +17,12 @@ out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 for attempt in 1 2; do
-    status=0
-    /usr/lib/wine/wine64 "$@" >"$out" 2>"$err" || status=$?
+    # Standard error passes as it comes, and a copy tells whether there was any.
+    set +e
+    /usr/lib/wine/wine64 "$@" 2>&1 >"$out" | tee "$err" >&2
+    status=${PIPESTATUS[0]}
+    set -e
     if [ "$status" -eq 0 ] || [ -s "$out" ] || [ -s "$err" ] || [ "$attempt" -eq 2 ]; then
-        cat "$err" >&2
         cat "$out"
         exit "$status"
     fi
