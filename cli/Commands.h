@@ -9,5 +9,6 @@
 [[nodiscard]] int RunPlan(const Options& options);
 [[nodiscard]] int RunInfo(const Options& options);
 
-// The whole program on UTF-8 arguments (without the program name).
+// The whole program on UTF-8 arguments (without the program name); closes
+// standard output at the end, a write that failed making the status 1.
 [[nodiscard]] int RunCommandLine(const std::vector<std::string>& arguments);

@@ -11,3 +11,7 @@
 
 // Sets the console up for UTF-8 output where that needs doing (Windows).
 void PrepareConsole();
+
+// Standard output takes bytes as they are, with no line-end translation
+// (Windows' text mode); for the converted bytes of -o -.
+void SetStandardOutputBinary();

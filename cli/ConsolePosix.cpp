@@ -29,3 +29,5 @@ std::string ConsoleDecimalSeparator()
 }
 
 void PrepareConsole() {}
+
+void SetStandardOutputBinary() {}

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <io.h>
 
 namespace {
@@ -40,4 +41,10 @@ std::string ConsoleDecimalSeparator()
 void PrepareConsole()
 {
     SetConsoleOutputCP(CP_UTF8);
+}
+
+void SetStandardOutputBinary()
+{
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
 }

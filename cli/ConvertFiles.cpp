@@ -9,6 +9,7 @@
 #include "ReadInput.h"
 #include "Report.h"
 #include "SaveOutput.h"
+#include "StandardOutput.h"
 #include "StructureHint.h"
 
 #include <charconv>
@@ -51,7 +52,7 @@ std::optional<ErrorLine> convertOne(const Options& options, const Converter& con
     // The hint to use the window's scan, only where the scan can help.
     std::string hint;
     try {
-        if (!options.inPlace && SameFile(job.input, job.output))
+        if (!options.inPlace && !options.toStandardOutput && SameFile(job.input, job.output))
             return ErrorLine{job.input, "the output " + PathText(job.output) +
                                             " is this input; give --in-place to replace it"};
         ByteBuffer input = batch.WithRoom([&] { return ReadInput(job.input); });
@@ -60,7 +61,12 @@ std::optional<ErrorLine> convertOne(const Options& options, const Converter& con
             hint = StructureHint(input, options.command);
         const FileConversion result = convert(std::move(input), job.input);
         tellOf(options, report, job.input, result);
-        batch.Add(job.input, job.output, result.bytes, result.outcome);
+        if (options.toStandardOutput) {
+            WriteOutBytes(result.bytes);
+            report.Converted(result.outcome);
+        } else {
+            batch.Add(job.input, job.output, result.bytes, result.outcome);
+        }
         return std::nullopt;
     } catch (const Error& error) {
         return ErrorLineFor(error, job.input, hint);

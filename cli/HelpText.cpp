@@ -24,6 +24,7 @@ Commands:
                             to 8-byte numbers (also -d OUTDIR IN..., --in-place)
   info IN...                version, layout, functions, constants, and whether
                             stock Lua here loads it
+  info --json IN...         the same as one JSON object per file and line
 
 Options of convert (and --to of widen):
   --to host                 the layout stock Lua of the chunk's version writes
@@ -51,19 +52,28 @@ Options of widen:
   --offset N                ask only about bytes 3 after offset N (decimal, or
                             hex as $1F, x1F or 0x1F); with ask, a plan, and plan
   --fix-header              with ask or a plan, set the header to 8-byte numbers
-                            (little-endian chunks only)
+                            (little-endian chunks only; auto sets it itself)
 
 Options of convert, widen and fix-header:
+  -o -                      write the converted bytes to standard output
   --in-place                allow an output to replace its own input (without
-                            -o or -d: convert each input in place)
+                            -o or -d: convert each input in place); a file
+                            with several hard links is replaced under the
+                            name given, its other names keep the old bytes
   -q, --quiet               no progress, no summary, no list of skipped files
   -h, --help                this text
   --version                 the program's version
 
 A chunk already in the target layout is copied and counted so; bytes after
 the main function are copied with a warning; a first line starting with #
-is kept. Exit status: 0 every file converted or copied, 1 some file failed,
-2 wrong command line.
+is kept. Progress, the summary, skipped files, --verbose's list, warnings
+and errors go to standard error; standard output carries only what info and
+plan print and the bytes of -o -. Exit status: 0 every file converted or
+copied, 1 some file failed or standard output could not be written, 2 wrong
+command line.
+
+Values may be joined to their option (-oOUT, --answers=PLAN, --to=host);
+after -- every argument is a file name, --help too.
 
 A plan has one line per candidate, "0x0000008B y  # 1.50000000": the offset as
 the prompt shows it, y, n or c, then an optional comment; lines starting with

@@ -2,15 +2,16 @@
 #include "ConvertChunk.h"
 #include "Error.h"
 #include "ErrorLine.h"
+#include "InfoJson.h"
 #include "LayoutConversion.h"
 #include "LoadVerdict.h"
 #include "Paths.h"
 #include "ReadInput.h"
 #include "ShownText.h"
 #include "Report.h"
+#include "StandardOutput.h"
 #include "TargetOption.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -44,20 +45,53 @@ std::string countsLine(const ChunkSummary& chunk)
            std::to_string(chunk.integerConstants) + " integer constants";
 }
 
-void printInfo(const std::filesystem::path& file, const ChunkSummary& chunk)
+void printInfo(const std::string& name, const ChunkSummary& chunk)
 {
-    const std::string text = ShownText(PathText(file));
-    const char* name = text.c_str();
-    std::printf("%s: %s\n", name, layoutLine(chunk.layout).c_str());
-    std::printf("%s: %s\n", name, countsLine(chunk).c_str());
+    std::string text = name + ": " + layoutLine(chunk.layout) + "\n";
+    text += name + ": " + countsLine(chunk) + "\n";
     if (chunk.prefixBytes > 0)
-        std::printf("%s: a first line starting with '#' (%zu bytes) before the chunk\n", name,
-                    chunk.prefixBytes);
+        text += name + ": a first line starting with '#' (" + std::to_string(chunk.prefixBytes) +
+                " bytes) before the chunk\n";
     if (chunk.trailingBytes > 0)
-        std::printf("%s: %zu bytes after the main function, which stock Lua ignores\n", name,
-                    chunk.trailingBytes);
-    std::printf("%s: %s\n", name,
-                LoadVerdict(chunk.layout, HostLayout(chunk.layout.version)).c_str());
+        text += name + ": " + std::to_string(chunk.trailingBytes) +
+                " bytes after the main function, which stock Lua ignores\n";
+    text += name + ": " + LoadVerdict(chunk.layout, HostLayout(chunk.layout.version)) + "\n";
+    PrintOut(text);
+}
+
+// One file's info; false when it is not a chunk (told on standard error too).
+bool infoOf(const std::filesystem::path& file, bool json)
+{
+    const std::string name = PathText(file);
+    try {
+        const ByteBuffer bytes = ReadInput(file);
+        switch (ClassifyChunk(bytes)) {
+        case ChunkKind::LuaJit:
+            PrintOut(json ? InfoJsonLine(name, nullptr, "luajit", LuaJitText, {})
+                          : ShownText(name) + ": " + LuaJitText + "\n");
+            return true;
+        case ChunkKind::Empty:
+            PrintError(file, "empty file");
+            if (json)
+                PrintOut(InfoJsonLine(name, nullptr, nullptr, {}, "empty file"));
+            return false;
+        case ChunkKind::Lua:
+        case ChunkKind::NotAChunk:
+            break;
+        }
+        const ChunkSummary chunk = InspectChunk(bytes);
+        if (json)
+            PrintOut(InfoJsonLine(name, &chunk, "lua", {}, {}));
+        else
+            printInfo(ShownText(name), chunk);
+        return true;
+    } catch (const Error& error) {
+        const ErrorLine line = ErrorLineFor(error, file);
+        PrintError(line);
+        if (json)
+            PrintOut(InfoJsonLine(name, nullptr, nullptr, {}, line.reason));
+        return false;
+    }
 }
 
 } // namespace
@@ -65,27 +99,8 @@ void printInfo(const std::filesystem::path& file, const ChunkSummary& chunk)
 int RunInfo(const Options& options)
 {
     int status = 0;
-    for (const std::filesystem::path& file : options.inputs) {
-        try {
-            const ByteBuffer bytes = ReadInput(file);
-            switch (ClassifyChunk(bytes)) {
-            case ChunkKind::LuaJit:
-                std::printf("%s: %s\n", ShownText(PathText(file)).c_str(), LuaJitText);
-                continue;
-            case ChunkKind::Empty:
-                PrintError(file, "empty file");
-                status = 1;
-                continue;
-            case ChunkKind::Lua:
-            case ChunkKind::NotAChunk:
-                break;
-            }
-            printInfo(file, InspectChunk(bytes));
-        } catch (const Error& error) {
-            PrintError(ErrorLineFor(error, file));
+    for (const std::filesystem::path& file : options.inputs)
+        if (!infoOf(file, options.json))
             status = 1;
-        }
-    }
-    std::fflush(stdout);
     return status;
 }

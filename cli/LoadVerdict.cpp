@@ -28,12 +28,13 @@ void differ(std::vector<std::string>& found, const std::string& name, unsigned c
 
 } // namespace
 
-std::string LoadVerdict(const Layout& chunk, const Layout& host)
+namespace {
+
+// What the loader refuses; `convertible` false where convert cannot change it.
+std::vector<std::string> refusals(const Layout& chunk, const Layout& host, bool& convertible)
 {
     const std::uint8_t v = chunk.version;
-    const std::string stock = "stock Lua " + VersionName(v) + " here ";
     std::vector<std::string> refused;
-    const bool swapped = v == 0x50 && chunk.endian != host.endian;
     if (v != 0x50 && chunk.endian != host.endian)
         refused.push_back(endianName(chunk.endian) + "-endian (here " + endianName(host.endian) + ")");
     if (v != 0x54) {
@@ -41,7 +42,7 @@ std::string LoadVerdict(const Layout& chunk, const Layout& host)
         differ(refused, "size_t", chunk.sizeTSize, host.sizeTSize);
     }
     differ(refused, "instruction", chunk.instructionSize, host.instructionSize);
-    bool convertible = true;
+    convertible = true;
     if (v == 0x50 && chunk.fieldWidths != host.fieldWidths) {
         refused.push_back("instruction fields " + fieldsName(chunk) + " (here " + fieldsName(host) + ")");
         convertible = false;
@@ -54,7 +55,24 @@ std::string LoadVerdict(const Layout& chunk, const Layout& host)
     differ(refused, "numbers", chunk.numberSize, host.numberSize, " bytes");
     if (v >= 0x53)
         differ(refused, "integers", chunk.integerSize, host.integerSize, " bytes");
+    return refused;
+}
 
+} // namespace
+
+std::vector<std::string> LoadRefusals(const Layout& chunk, const Layout& host)
+{
+    bool convertible = true;
+    return refusals(chunk, host, convertible);
+}
+
+std::string LoadVerdict(const Layout& chunk, const Layout& host)
+{
+    const std::uint8_t v = chunk.version;
+    const std::string stock = "stock Lua " + VersionName(v) + " here ";
+    const bool swapped = v == 0x50 && chunk.endian != host.endian;
+    bool convertible = true;
+    const std::vector<std::string> refused = refusals(chunk, host, convertible);
     if (refused.empty())
         return stock + "loads it" +
                (swapped ? " (" + endianName(chunk.endian) + "-endian: its loader swaps the bytes)" : "");

@@ -24,6 +24,7 @@ struct Options {
     Command command = Command::Help;
     std::vector<std::filesystem::path> inputs;
     std::optional<std::filesystem::path> outputFile;   // -o
+    bool toStandardOutput = false;                     // -o -: the bytes on standard output
     std::optional<std::filesystem::path> outputFolder; // -d
     AnswerMode answers = AnswerMode::Auto;
     std::filesystem::path planFile;                    // with AnswerMode::PlanFile
@@ -35,6 +36,7 @@ struct Options {
     bool verbose = false;                    // --verbose: every rounded constant listed
     bool inPlace = false;
     bool quiet = false;
+    bool json = false;                       // info --json: one JSON object per file and line
 };
 
 // Reads the arguments (UTF-8) after the program name. Throws UsageError.

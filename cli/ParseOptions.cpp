@@ -3,6 +3,7 @@
 #include "Paths.h"
 #include "StrToInt.h"
 
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string_view>
@@ -24,7 +25,7 @@ const std::map<Command, std::set<std::string_view>> Allowed = {
      {"-o", "-d", "--to", "--answers", "--offset", "--fix-header", "--in-place", "--quiet"}},
     {Command::FixHeader, {"-o", "-d", "--in-place", "--quiet"}},
     {Command::Plan, {"--offset"}},
-    {Command::Info, {}},
+    {Command::Info, {"--json"}},
 };
 
 bool takesValue(std::string_view option)
@@ -35,8 +36,11 @@ bool takesValue(std::string_view option)
 
 void setOption(Options& options, std::string_view option, const std::string& value)
 {
+    if ((option == "-o" || option == "-d") && value.empty())
+        throw UsageError(std::string(option) + " needs a file name, not an empty one");
     if (option == "-o") {
         options.outputFile = PathFromUtf8(value);
+        options.toStandardOutput = value == "-";
     } else if (option == "-d") {
         options.outputFolder = PathFromUtf8(value);
     } else if (option == "--answers") {
@@ -68,6 +72,8 @@ void setOption(Options& options, std::string_view option, const std::string& val
         options.inPlace = true;
     } else if (option == "--quiet") {
         options.quiet = true;
+    } else if (option == "--json") {
+        options.json = true;
     }
 }
 
@@ -95,6 +101,9 @@ void checkCombination(const Options& options)
         throw UsageError("no output given: -o OUT, -d OUTDIR or --in-place");
     if (options.offsetGiven && options.answers == AnswerMode::Auto)
         throw UsageError("--offset applies to --answers ask or a plan file, not to auto");
+    if (options.fixHeader && options.answers == AnswerMode::Auto)
+        throw UsageError("--fix-header applies to --answers ask or a plan file; auto sets the "
+                         "header itself");
     if (options.command != Command::Widen || !options.target)
         return;
     // widen makes numbers doubles: a target that names narrower ones is convert's.
@@ -105,20 +114,33 @@ void checkCombination(const Options& options)
         throw UsageError("--to applies to --answers auto: the window's scan keeps the layout");
 }
 
+// Whether one of `names` stands where an option can: not after "--", not
+// as the value of an option that takes one ("-o --help" names a file).
+bool asksFor(const std::vector<std::string>& arguments, std::initializer_list<std::string_view> names)
+{
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument == "--")
+            return false;
+        for (const std::string_view name : names)
+            if (argument == name)
+                return true;
+        if (takesValue(argument))
+            ++i; // its value, whatever it looks like
+    }
+    return false;
+}
+
 } // namespace
 
 Options ParseOptions(const std::vector<std::string>& arguments)
 {
     Options options;
-    for (const std::string& argument : arguments) {
-        if (argument == "--help" || argument == "-h")
-            return options; // Command::Help
-    }
-    for (const std::string& argument : arguments) {
-        if (argument == "--version") {
-            options.command = Command::Version;
-            return options;
-        }
+    if (asksFor(arguments, {"--help", "-h"}))
+        return options; // Command::Help
+    if (asksFor(arguments, {"--version"})) {
+        options.command = Command::Version;
+        return options;
     }
     if (arguments.empty())
         throw UsageError("no command given");
@@ -132,6 +154,8 @@ Options ParseOptions(const std::vector<std::string>& arguments)
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         std::string argument = arguments[i];
         if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
+            if (argument.empty())
+                throw UsageError("an empty argument is not a file name");
             options.inputs.push_back(PathFromUtf8(argument));
             continue;
         }
@@ -145,6 +169,11 @@ Options ParseOptions(const std::vector<std::string>& arguments)
                                                              equals != std::string::npos) {
             value = argument.substr(equals + 1);
             argument.resize(equals);
+            valueGiven = true;
+        }
+        if (argument.size() > 2 && argument[1] != '-' && takesValue(argument.substr(0, 2))) {
+            value = argument.substr(2); // -oFILE, -dOUTDIR
+            argument.resize(2);
             valueGiven = true;
         }
         if (argument == "-q")

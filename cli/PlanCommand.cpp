@@ -8,8 +8,8 @@
 #include "ReadInput.h"
 #include "Report.h"
 #include "ShownText.h"
+#include "StandardOutput.h"
 
-#include <cstdio>
 #include <new>
 #include <string>
 
@@ -26,23 +26,22 @@ int RunPlan(const Options& options)
     // Written as the scan meets them: of the candidates only the structure's
     // tags are kept, about a byte each.
     const StructureAnswers answers = ReadStructureAnswers(chunk);
-    std::printf("# %s: the candidates after offset %d; y widens, n keeps, c stops there\n",
-                ShownText(PathText(file)).c_str(), options.threshold);
+    std::string out = "# " + ShownText(PathText(file)) + ": the candidates after offset " +
+                      std::to_string(options.threshold) + "; y widens, n keeps, c stops there\n";
     if (answers.unreadable)
-        std::printf("# the chunk does not read (offset %s: %s): every answer is n\n",
-                    HexOffset(answers.unreadable->Offset().value_or(0)).c_str(),
-                    ShownText(answers.unreadable->Message()).c_str());
-    std::string out;
+        out += "# the chunk does not read (offset " +
+               HexOffset(answers.unreadable->Offset().value_or(0)) + ": " +
+               ShownText(answers.unreadable->Message()) + "): every answer is n\n";
     PlanCandidates(chunk, options.threshold, answers, [&](const PlanCandidate& candidate) {
         out += HexOffset(candidate.offset);
         out += candidate.numberConstant ? " y  # " : " n  # ";
         out += FormatValue(candidate.single, ".");
         out += '\n';
         if (out.size() > 65536) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
+            PrintOut(out);
             out.clear();
         }
     });
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    PrintOut(out);
+    return 0; // a write that failed is told when standard output is closed
 }

@@ -50,8 +50,8 @@ void Report::Skipped(const std::filesystem::path& file, const std::string& reaso
     if (quiet_)
         return;
     clearProgress();
-    std::printf("skipped %s (%s)\n", ShownText(PathText(file)).c_str(), ShownText(reason).c_str());
-    std::fflush(stdout);
+    std::fprintf(stderr, "skipped %s (%s)\n", ShownText(PathText(file)).c_str(), ShownText(reason).c_str());
+    std::fflush(stderr);
 }
 
 void Report::Converted(const FileOutcome& outcome)
@@ -72,8 +72,8 @@ void Report::Detail(const std::string& text)
     if (quiet_)
         return;
     clearProgress();
-    std::printf("%s\n", ShownText(text).c_str());
-    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", ShownText(text).c_str());
+    std::fflush(stderr);
 }
 
 void Report::Progress(std::size_t done, std::size_t total, std::uint64_t bytes,
@@ -101,6 +101,6 @@ void Report::Summary()
     else
         line += ", " + std::to_string(rounded_) + (rounded_ == 1 ? " constant" : " constants") +
                 " rounded";
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
 }

@@ -18,9 +18,10 @@ enum class Tally { Widened, Rounded };
 
 struct ErrorLine;
 
-// What a run tells the user: errors on standard error as
-// "tarnwick-cli: FILE: reason", skipped files and the summary on standard
-// output, and a progress line rewritten in place when standard error is a
+// What a run tells the user, all of it on standard error, so that standard
+// output carries only a converted chunk (-o -, -o /dev/stdout): errors as
+// "tarnwick-cli: FILE: reason", skipped files, --verbose's lines, the
+// summary, and a progress line rewritten in place when standard error is a
 // terminal.
 class Report {
 public:
@@ -32,7 +33,7 @@ public:
     void Converted(const FileOutcome& outcome);
     // "tarnwick-cli: FILE: warning: ..." on standard error; the file is not failed.
     void Warning(const std::filesystem::path& file, const std::string& text);
-    // A line on standard output (--verbose), unless quiet.
+    // A line of --verbose, unless quiet.
     void Detail(const std::string& text);
     void Progress(std::size_t done, std::size_t total, std::uint64_t bytes,
                   const std::filesystem::path& current);

@@ -1,9 +1,12 @@
 #include "Commands.h"
 #include "ShownText.h"
+#include "StandardOutput.h"
 
 #include <cstdio>
 
-int RunCommandLine(const std::vector<std::string>& arguments)
+namespace {
+
+int run(const std::vector<std::string>& arguments)
 {
     Options options;
     try {
@@ -15,11 +18,11 @@ int RunCommandLine(const std::vector<std::string>& arguments)
     }
     switch (options.command) {
     case Command::Help:
-        std::fputs(HelpText().c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        PrintOut(HelpText());
+        return 0;
     case Command::Version:
-        std::fputs(VersionText().c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        PrintOut(VersionText());
+        return 0;
     case Command::Convert: return RunConvert(options);
     case Command::Widen: return RunWiden(options);
     case Command::FixHeader: return RunFixHeader(options);
@@ -27,4 +30,11 @@ int RunCommandLine(const std::vector<std::string>& arguments)
     case Command::Info: return RunInfo(options);
     }
     return 2;
+}
+
+} // namespace
+
+int RunCommandLine(const std::vector<std::string>& arguments)
+{
+    return CloseStandardOutput(run(arguments));
 }

@@ -39,4 +39,7 @@ cli=$(dpkg -L tarnwick | grep '/bin/tarnwick-cli$')
 "$cli" --version
 grep -q '/man1/tarnwick-cli\.1\.gz$' <<<"$(dpkg -L tarnwick)" \
     || { echo "the installed tarnwick-cli has no manual page" >&2; exit 1; }
-echo "The installed tarnwick-cli runs and has its manual page"
+completion=/usr/share/bash-completion/completions/tarnwick-cli
+bash -c 'source "$1" && complete -p tarnwick-cli' _ "$completion" >/dev/null \
+    || { echo "the installed tarnwick-cli has no bash completion at $completion" >&2; exit 1; }
+echo "The installed tarnwick-cli runs and has its manual page and bash completion"

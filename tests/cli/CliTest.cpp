@@ -71,6 +71,18 @@ TEST(CliUsage, WrongCommandLinesExitWithTwo)
         {"ExactOfWiden", "widen --exact a.lub -o b.lub", "'--exact' is not an option of widen"},
         {"AnswersOfConvert", "convert --answers ask a.lub -o b.lub", "is not an option of convert"},
         {"TargetOfInfo", "info --to host a.lub", "'--to' is not an option of info"},
+        {"EmptyOutputFile", "widen a.lub -o ''", "-o needs a file name, not an empty one"},
+        {"EmptyOutputFolder", "convert -d '' a.lub", "-d needs a file name, not an empty one"},
+        {"EmptyInput", "widen '' -o b.lub", "an empty argument is not a file name"},
+        {"EmptyInputAfterDashes", "info -- ''", "an empty argument is not a file name"},
+        {"EmptyPlanFile", "widen --answers= a.lub -o b.lub", "--answers needs auto, ask or a plan"},
+        {"FixHeaderWithAuto", "widen --fix-header a.lub -o b.lub",
+         "--fix-header applies to --answers ask or a plan file"},
+        {"FixHeaderWithAutoNamed", "widen --answers auto --fix-header a.lub -o b.lub",
+         "--fix-header applies to --answers ask or a plan file"},
+        {"JoinedValueOfAFlag", "widen -qx a.lub -o b.lub", "'-qx' is not an option of widen"},
+        {"JsonOfConvert", "convert --json a.lub -o b.lub", "'--json' is not an option of convert"},
+        {"StandardOutputForTwoInputs", "convert a.lub b.lub -o -", "-o takes one input file"},
     };
     CliFolder folder;
     for (const UsageCase& c : cases) {
@@ -96,6 +108,50 @@ TEST(CliUsage, HelpAndVersionOnStandardOutput)
     }
 }
 
+// --help after "--", or as the value of an option, is a name like any
+// other; values joined to their option are taken as given apart.
+TEST(CliUsage, OptionsByTheConventions)
+{
+    CliFolder folder;
+    folder.Write("a.lub", single(Little51));
+    const ChunkBuilder builder(Little51);
+    const struct {
+        const char* name;
+        const char* arguments;
+        int status;
+        const char* written; // the output the run must write, or ""
+        const char* err;     // a part of standard error
+    } cases[] = {
+        {"HelpAfterDashesIsAFile", "info -- --help", 1, "", "tarnwick-cli: --help: No such file"},
+        {"HelpAsTheOutput", "widen a.lub -o --help", 0, "--help", "converted 1"},
+        {"ShortHelpAsTheOutput", "convert a.lub -o -h", 0, "-h", "converted 1"},
+        {"VersionAsTheOutputFolder", "widen -d --version a.lub", 0, "--version/a.lub", "converted 1"},
+        {"OutputJoined", "widen -ojoined.lub a.lub", 0, "joined.lub", "converted 1"},
+        {"OutputFolderJoined", "widen -dout a.lub", 0, "out/a.lub", "converted 1"},
+        {"OutputWithEquals", "widen --to=host a.lub -o eq.lub", 0, "eq.lub", "converted 1"},
+        {"AnswersWithEquals", "widen --answers=auto a.lub -o auto.lub", 0, "auto.lub", "converted 1"},
+        {"DashesThenAnInputNamedLikeAnOption", "widen -o dash.lub -- a.lub", 0, "dash.lub",
+         "converted 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult result = folder.Run(c.arguments);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_TRUE(contains(result.err, c.err)) << result.err;
+        EXPECT_FALSE(contains(result.out, "Usage:")) << result.out;
+        if (*c.written != '\0') {
+            EXPECT_EQ(folder.Read(c.written), wide(Little51));
+        }
+    }
+    // A plan given with --answers=FILE, and -o joined to its value.
+    const CliResult plan = folder.Run("plan a.lub");
+    ASSERT_EQ(plan.status, 0) << plan.err;
+    folder.Write("a.plan", std::vector<std::uint8_t>(plan.out.begin(), plan.out.end()));
+    const CliResult result = folder.Run("widen --answers=a.plan --fix-header -oplanned.lub a.lub");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(folder.Read("planned.lub"), wide(Little51));
+}
+
 TEST(CliWiden, OneFileAndItsErrors)
 {
     CliFolder folder;
@@ -103,7 +159,8 @@ TEST(CliWiden, OneFileAndItsErrors)
     CliResult result = folder.Run("widen a.lub -o out.lub");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(folder.Read("out.lub"), wide(Little51));
-    EXPECT_EQ(result.out, "converted 1, skipped 0, failed 0, constants widened 3\n");
+    EXPECT_EQ(result.err, "converted 1, skipped 0, failed 0, constants widened 3\n");
+    EXPECT_EQ(result.out, "");
 
     result = folder.Run("widen --quiet missing.lub -o out2.lub");
     EXPECT_EQ(result.status, 1);
@@ -115,8 +172,8 @@ TEST(CliWiden, OneFileAndItsErrors)
     // no hint to use the window's scan (which would break it).
     result = folder.Run("widen out.lub -o again.lub");
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out,
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
               "converted 0, copied 1 already in the layout, skipped 0, failed 0, constants widened 0\n");
     EXPECT_EQ(folder.Read("again.lub"), wide(Little51));
 }
@@ -137,6 +194,9 @@ TEST(CliWiden, OutputOverItsOwnInputNeedsInPlace)
     CliResult result = folder.Run("widen a.lub -o a.lub --in-place");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(folder.Read("a.lub"), wide(Big50));
+    // A new file took the name given: the hard link's other name keeps the
+    // old bytes, as the README and the manual page say (as sed -i does).
+    EXPECT_EQ(folder.Read("link.lub"), original);
     // Without -o or -d, --in-place converts each input where it is.
     folder.Write("b.lub", single(Little51));
     result = folder.Run("widen --in-place -q b.lub");
@@ -162,9 +222,10 @@ TEST(CliWiden, FolderKeepsRelativePathsAndListsSkippedFiles)
     EXPECT_EQ(folder.Read("out/c.lub"), wide(Big50));
     EXPECT_FALSE(folder.Exists("out/notes.txt"));
     EXPECT_FALSE(folder.Exists("out/sub/cut.lub"));
-    EXPECT_TRUE(contains(result.out, "skipped in/notes.txt (not a Lua chunk)")) << result.out;
-    EXPECT_TRUE(contains(result.out, "converted 3, skipped 1, failed 1, constants widened 9"))
-        << result.out;
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(contains(result.err, "skipped in/notes.txt (not a Lua chunk)")) << result.err;
+    EXPECT_TRUE(contains(result.err, "converted 3, skipped 1, failed 1, constants widened 9"))
+        << result.err;
     EXPECT_TRUE(contains(result.err, "tarnwick-cli: in/sub/cut.lub: offset 0x")) << result.err;
     EXPECT_TRUE(contains(result.err, "truncated")) << result.err;
     EXPECT_TRUE(contains(result.err, "(the structure does not read it; --answers ask asks at each byte 3"))
@@ -209,7 +270,7 @@ TEST(CliPlan, PlanBackAsAnswers)
     folder.Write("stop.txt", std::vector<std::uint8_t>(stop, stop + std::strlen(stop)));
     result = folder.Run("widen --answers stop.txt a.lub -o s.lub");
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(contains(result.out, "constants widened 1")) << result.out;
+    EXPECT_TRUE(contains(result.err, "constants widened 1")) << result.err;
     EXPECT_EQ(folder.Read("s.lub").size(), folder.Read("a.lub").size() + 4);
 
     // A y where the scan never asks (offset 2 holds no byte 3; the last line,
@@ -297,7 +358,8 @@ TEST(CliAsk, AnswersFromStandardInput)
     CliResult result = folder.Run("widen --answers ask a.lub -o b.lub", answers);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(contains(result.err, "Replace 0x")) << result.err;
-    EXPECT_TRUE(contains(result.out, "constants widened 1")) << result.out;
+    EXPECT_TRUE(contains(result.err, "constants widened 1")) << result.err;
+    EXPECT_EQ(result.out, "");
     EXPECT_EQ(folder.Read("b.lub").size(), chunk.size() + 4);
 
     // The answers end before the scan does: nothing is written.

@@ -53,6 +53,15 @@ if(NOT CMAKE_CROSSCOMPILING)
         COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/plan_safety.py
                 --work ${work}/plan-safety --source ${TARNWICK_CLI_TEST_DIR}/lua/numbers.lua
                 --cli ${cli})
+    # info --json on real chunks of luac5.1 to luac5.4 and on files that are
+    # not chunks, read by Python's json, checked against luac -l -l and lua.
+    add_test(NAME cli.InfoJson
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/info_json.py
+                --work ${work}/info-json --cli ${cli})
+    # The bash completion that the .deb installs, sourced and run by bash.
+    add_test(NAME cli.BashCompletion
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/completion.py
+                ${PROJECT_SOURCE_DIR}/packaging/bash-completion/tarnwick-cli ${work}/completion)
     # A run stopped by SIGINT (Ctrl+C) or SIGTERM while it writes leaves only
     # whole files: no temporary file beside the target.
     add_test(NAME cli.InterruptedRunLeavesOnlyWholeFiles
@@ -66,7 +75,7 @@ if(NOT CMAKE_CROSSCOMPILING)
     set_tests_properties(cli.Table cli.RealChunks.DebianLibraries cli.RealChunks.OwnScripts
                          cli.AskOnTerminal cli.ManPage cli.BigEndianPlanWithFixHeader
                          cli.InterruptedRunLeavesOnlyWholeFiles cli.FolderWalk cli.PlanAndAskSafety
-                         PROPERTIES LABELS cli TIMEOUT 300)
+                         cli.InfoJson cli.BashCompletion PROPERTIES LABELS cli TIMEOUT 300)
 endif()
 
 if(WIN32)

@@ -18,6 +18,7 @@ import luachunk
 from clirun import Cli, describe
 from convert_table import run_convert_rows
 from luachunk import Function, Header, Num32, single_bits
+from stdout_table import run_stdout_rows
 
 SIGNALLING_NAN = 0x7F800001       # a stray tag can form one as easily as any value
 QUIET_NAN_PAYLOAD = 0xFFC12345
@@ -101,7 +102,7 @@ class Table:
                 elif found[path] != expected_files[path]:
                     problems.append(f"wrong bytes in {path}")
         # (Windows writes its text output with CR LF line ends.)
-        err, out = (stream.decode(errors="replace").replace("\r\n", "\n")
+        err, out = ((stream or b"").decode(errors="replace").replace("\r\n", "\n")
                     for stream in (result.stderr, result.stdout))
         problems += [f"stderr lacks {w!r}" for w in stderr_has if w not in err]
         problems += [f"stdout lacks {w!r}" for w in stdout_has if w not in out]
@@ -260,8 +261,8 @@ def run_table(cli, work, wildcards, big_endian_plans=False):
           "double one copied, the one with a byte after the chunk converted with a warning",
           result, 1, out, {"good.lub": good_double, "doubles.lub": good_double,
                            "trailing.lub": good_double + b"\x00"},
-          stderr_has=[*bad, "--answers ask", "trailing.lub: warning: 1 byte after the main function"],
-          stdout_has=["converted 2, copied 1 already in the layout, skipped 0, failed 3"])
+          stderr_has=[*bad, "--answers ask", "trailing.lub: warning: 1 byte after the main function",
+                      "converted 2, copied 1 already in the layout, skipped 0, failed 3"])
     for name in bad:
         lines = [l for l in result.stderr.decode(errors="replace").splitlines() if name in l]
         if len(lines) != 1:
@@ -294,6 +295,7 @@ def run_table(cli, work, wildcards, big_endian_plans=False):
     t.row("info: version, byte order and widths", run("info", "@" + base + "/a.lub"), 0, base,
           {"a.lub": good_single}, stdout_has=["Lua 5.1", "little-endian", "10 number constants"])
     run_convert_rows(t, cli, cli.windows_paths, put)
+    run_stdout_rows(t, cli, cli.windows_paths, put)
     return t
 
 

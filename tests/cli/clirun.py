@@ -9,19 +9,22 @@ class Cli:
     program; with `windows_paths`, paths passed to it are given as Z:\\..."""
 
     def __init__(self, command, windows_paths=False):
-        self.command = list(command)
+        # (Paths made absolute: a run may be given a folder of its own to work in.)
+        self.command = [os.path.abspath(c) if os.path.exists(c) else c for c in command]
         self.windows_paths = windows_paths
 
     def path(self, path):
         path = os.path.abspath(path)
         return "Z:" + path.replace("/", "\\") if self.windows_paths else path
 
-    def run(self, *args, stdin=subprocess.DEVNULL, env=None):
-        """Runs the program; a str argument starting with '@' is a path, the rest as they are."""
+    def run(self, *args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, env=None, cwd=None):
+        """Runs the program; a str argument starting with '@' is a path, the rest as they are.
+        Standard output and error are pipes, unless `stdout` says otherwise."""
         argv = self.command + [self.path(a[1:]) if a.startswith("@") else a for a in args]
-        return subprocess.run(argv, stdin=stdin, capture_output=True, env=env, timeout=600)
+        return subprocess.run(argv, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, env=env,
+                              cwd=cwd, timeout=600)
 
 
 def describe(result):
-    return (f"exit {result.returncode}\n  stdout: {result.stdout.decode(errors='replace')!r}"
+    return (f"exit {result.returncode}\n  stdout: {(result.stdout or b'').decode(errors='replace')!r}"
             f"\n  stderr: {result.stderr.decode(errors='replace')!r}")

@@ -104,7 +104,7 @@ def run_convert_rows(t, cli, windows, put):
     result = run("convert", "-d", "@" + out, "@" + os.path.join(base, "in"))
     t.row("convert -d: every version and layout to the host's; those already in it copied, exit 0",
           result, 0, out, wanted,
-          stdout_has=[f"converted {len(inputs) - copied}, copied {copied} already in the layout, "
+          stderr_has=[f"converted {len(inputs) - copied}, copied {copied} already in the layout, "
                       "skipped 0, failed 0, 0 constants rounded"])
 
     # The way back: each host chunk converted --to like= the chunk of a layout
@@ -177,7 +177,7 @@ def run_convert_rows(t, cli, windows, put):
     put(base, {"w54.in": write(source)})
     result = run("widen", "@" + os.path.join(base, "w54.in"), "-o", "@" + os.path.join(base, "w54.out"))
     t.row("widen: a big-endian LUA_32BITS 5.4 chunk, numbers and integers to 8 bytes", result, 0, None,
-          {}, stdout_has=["constants widened 8"])
+          {}, stderr_has=["constants widened 8"])
     if open(os.path.join(base, "w54.out"), "rb").read() != write(replace(source, number_size=8, integer_size=8)):
         t.failures.append("widen on 5.4: wrong bytes")
 
@@ -205,13 +205,13 @@ def rounding_rows(t, cli, put):
     result = run("convert", "--to", "number=float", src, "-o", out)
     t.row("convert --to number=float: two constants rounded (one beyond the float range), counted",
           result, 0, base, {"r.luac": chunk, "f.luac": expected},
-          stdout_has=["converted 1, skipped 0, failed 0, 2 constants rounded"])
+          stderr_has=["converted 1, skipped 0, failed 0, 2 constants rounded"])
     result = run("convert", "--verbose", "--to", "number=float", src, "-o", out)
     t.row("convert --verbose: each rounded constant with its file, offset, value before and after",
           result, 0, None, {},
-          stdout_has=[f"r.luac: offset 0x{tags[0]:08X}: 0.1 rounded to 0.10000000149011612",
+          stderr_has=[f"r.luac: offset 0x{tags[0]:08X}: 0.1 rounded to 0.10000000149011612",
                       f"r.luac: offset 0x{tags[2]:08X}: 1e+300 rounded to inf"])
-    if b"0.5 rounded" in result.stdout or b"-2.5" in result.stdout:
+    if b"0.5 rounded" in result.stderr or b"-2.5" in result.stderr:
         t.failures.append("convert --verbose lists a constant that is exact")
     os.remove(os.path.join(base, "f.luac"))
     result = run("convert", "--exact", "--to", "number=float", src, "-o", out)
@@ -223,7 +223,7 @@ def rounding_rows(t, cli, put):
     result = run("convert", "--exact", "--to", "number=float", "@" + os.path.join(base, "e.luac"),
                  "-o", "@" + os.path.join(base, "e.out"))
     t.row("convert --exact: every constant exact, converted", result, 0, None, {},
-          stdout_has=["0 constants rounded"])
+          stderr_has=["0 constants rounded"])
 
     # A value that does not fit fails the file naming the constant.
     h53 = Header(0x53, True, 4, 8, 4, 8, integer_size=8)
@@ -262,8 +262,8 @@ def odd_file_rows(t, cli, windows, put):
           "name, a chunk already converted copied: exit 0",
           result, 0, out, {"trailing.lub": converted + b"\x00\x01\x02",
                            "hash.lub": b"#!/usr/bin/lua5.1\n" + converted, "done.lub": converted},
-          stderr_has=["trailing.lub: warning: 3 bytes after the main function, copied unchanged"],
-          stdout_has=["jit.lub (LuaJIT bytecode: its numbers are always 8-byte doubles; nothing to convert)",
+          stderr_has=["trailing.lub: warning: 3 bytes after the main function, copied unchanged",
+                      "jit.lub (LuaJIT bytecode: its numbers are always 8-byte doubles; nothing to convert)",
                       "hash-jit.lub (LuaJIT bytecode",
                       "converted 2, copied 1 already in the layout, skipped 2, failed 0"])
     result = run("convert", "@" + os.path.join(base, "in", "jit.lub"), "-o", "@" + os.path.join(base, "j"))
@@ -277,7 +277,7 @@ def odd_file_rows(t, cli, windows, put):
           {"trailing.lub": write(replace(single, number_size=8)) + b"\x00\x01\x02",
            "hash.lub": b"#!/usr/bin/lua5.1\n" + write(replace(single, number_size=8)),
            "done.lub": converted},
-          stderr_has=["3 bytes after the main function"], stdout_has=["skipped 2", "LuaJIT bytecode"])
+          stderr_has=["3 bytes after the main function", "skipped 2", "LuaJIT bytecode"])
 
 
 def hint_rows(t, cli, put):
@@ -341,7 +341,7 @@ def hint_rows(t, cli, put):
     put(base, {"double.lub": double})
     result = run("widen", "@" + os.path.join(base, "double.lub"), "-o", "@" + os.path.join(base, "d.out"))
     t.row("widen on a chunk already double: copied, counted so, exit 0", result, 0, None, {},
-          stdout_has=["converted 0, copied 1 already in the layout, skipped 0, failed 0, constants widened 0"])
+          stderr_has=["converted 0, copied 1 already in the layout, skipped 0, failed 0, constants widened 0"])
     if open(os.path.join(base, "d.out"), "rb").read() != double or b"answers" in result.stderr:
         t.failures.append("widen on a chunk already double: not a copy, or a hint")
 

@@ -138,7 +138,7 @@ class Check:
         if target.startswith("like="):
             target = "like=" + self.cli.path(target[len("like="):])
         done = self.cli.run("convert", "@" + source, "-o", "@" + out, "--to", target, "--verbose")
-        text = done.stdout.decode(errors="replace")
+        text = done.stderr.decode(errors="replace")
         summary = re.search(r"(\d+) constants? rounded", text)
         verbose = [line for line in text.splitlines() if " rounded to " in line]
         return done.returncode == 0, int(summary.group(1)) if summary else None, verbose, done

@@ -11,13 +11,18 @@ shift
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # Now and then Wine fails to start a program at all: it ends at once with an
-# error status and no output. Such a start, and only such, is tried once more.
+# error status and no output on either stream. Such a start, and only such, is
+# tried once more (tarnwick-cli tells a failed file on standard error alone).
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
 for attempt in 1 2; do
-    status=0
-    /usr/lib/wine/wine64 "$@" >"$out" || status=$?
-    if [ "$status" -eq 0 ] || [ -s "$out" ] || [ "$attempt" -eq 2 ]; then
+    # Standard error passes as it comes, and a copy tells whether there was any.
+    set +e
+    /usr/lib/wine/wine64 "$@" 2>&1 >"$out" | tee "$err" >&2
+    status=${PIPESTATUS[0]}
+    set -e
+    if [ "$status" -eq 0 ] || [ -s "$out" ] || [ -s "$err" ] || [ "$attempt" -eq 2 ]; then
         cat "$out"
         exit "$status"
     fi
