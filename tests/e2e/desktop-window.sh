@@ -26,12 +26,8 @@ fail() {
 source "$(dirname "$0")/x-driver.sh"
 command -v openbox >/dev/null || { echo "SKIPPED: openbox is not installed" >&2; exit 77; }
 
-exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")" XDG_RUNTIME_DIR="$work"
+start_xvfb
+pids+=("$xvfb_pid")
 unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 xdpyinfo >/dev/null 2>&1 || fail "cannot connect to the X server at $DISPLAY"

@@ -18,15 +18,8 @@ trap cleanup EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 source "$(dirname "$0")/x-driver.sh"
 
-# Xvfb picks a free display and tells which.
-exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb
 unset QT_QPA_PLATFORM
-export XDG_RUNTIME_DIR="$work"
 
 printf '\x41\x03\x00\x00\xc0\x3f\x42\x03\x00\x00\x80\x3f\x44' > "$work/in.lub"
 expected=$(printf '\x41\x03\x00\x00\x00\x00\x00\x00\xf8\x3f\x42\x03\x00\x00\x80\x3f\x44' | od -An -tx1)

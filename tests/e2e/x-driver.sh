@@ -6,6 +6,17 @@
 # wine-driver.sh.)
 x_driver_dir=$(dirname "${BASH_SOURCE[0]}")
 
+# Starts Xvfb on a free display (it tells which), logging to $work/xvfb.log;
+# exports DISPLAY and XDG_RUNTIME_DIR and leaves the server's pid in xvfb_pid.
+start_xvfb() {
+    exec 3<> "$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$work/display")" XDG_RUNTIME_DIR="$work"
+}
+
 # Waits for a visible window whose name matches $1 and that is not $2; prints its id.
 wait_window() {
     for _ in $(seq 300); do
