@@ -203,7 +203,7 @@ def measure(title, commands, out, rounds, before_each=None, ratios=(), memory=No
     names = list(commands)
     times = {n: [] for n in names}
     peaks = {n: [] for n in names}
-    unwritten = []
+    unwritten = {n: [] for n in names}
     for r in range(rounds):
         order = names[r % len(names):] + names[:r % len(names)]
         for n in order:
@@ -211,15 +211,14 @@ def measure(title, commands, out, rounds, before_each=None, ratios=(), memory=No
             os.sync()
             if before_each:
                 before_each(n)
-            unwritten.append(unwritten_mib())
+            unwritten[n].append(unwritten_mib())
             seconds, peak = run(commands[n])
             times[n].append(seconds)
             peaks[n].append(peak)
     remove(out)
-    print(f"  the system's unwritten data (Dirty + Writeback) at the start of each run: "
-          f"{spread(unwritten, ' MiB')}")
+    print("  time; the system's unwritten data (Dirty + Writeback) as the run began")
     for n in names:
-        print(f"  {n:24s} {spread(times[n], ' s')}")
+        print(f"  {n:24s} {spread(times[n], ' s')}; {spread(unwritten[n], ' MiB')}")
     for a, b in ratios:
         print(f"  {a + ' / ' + b:40s} {spread([x / y for x, y in zip(times[a], times[b])], 'x')}")
     if "widen" in times and "widen-noflush" in times:
