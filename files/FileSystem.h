@@ -74,8 +74,8 @@ public:
 [[nodiscard]] std::unique_ptr<Target> FindTarget(const std::string& path);
 
 // Puts every byte written to each of `files` on disk, and nothing of any
-// other file: all of them flushed together (on Linux from a thread per file,
-// so that the file system commits them at once). For each file that cannot be
+// other file: all of them flushed together (on Linux from several threads
+// at once, so that the file system commits them in one go). For each file that cannot be
 // flushed, `failed(index)` is called on the thread that tried, at once, where
 // SystemReason still tells why; calls for different files may run at the
 // same time.
