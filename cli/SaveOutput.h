@@ -12,8 +12,8 @@
 
 // Saves the converted files of a run with the batched safe save: each file is
 // written at once to a temporary file beside its target (its folder created
-// first), and a batch of them is flushed together, one flush per file system
-// where the system has the call, then each is put in its target's place. So a
+// first), and a batch of them is flushed together, only these files (not
+// other programs' data), then each is put in its target's place. So a
 // run pays a flush per batch rather than per file, and a target only ever
 // holds its old bytes or the whole new ones. A batch is committed once it
 // holds `maxFiles` files (at most half the descriptors the process may open,

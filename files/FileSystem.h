@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -36,10 +37,10 @@ public:
 // takes the target's place once whole. Destroyed before that, it is removed.
 class Temporary : public Output {
 public:
-    // Every byte written is on disk; a closed file is opened again for it.
+    // Every byte written is on disk, with what it takes to read them back
+    // (not the times); a closed file is opened again for it.
     [[nodiscard]] virtual bool Flush() = 0;
-    // Which file system holds it: files with the same value are flushed by one
-    // call where the system has one.
+    // Which file system holds it.
     [[nodiscard]] virtual std::uint64_t Volume() const = 0;
 
     enum class Replaced {
@@ -72,12 +73,16 @@ public:
 
 [[nodiscard]] std::unique_ptr<Target> FindTarget(const std::string& path);
 
-// Puts every byte written to `files` on disk with as few calls as the system
-// allows. Returns the index of a file that could not be flushed, or nothing.
-[[nodiscard]] std::optional<std::size_t> FlushAll(std::span<Temporary* const> files);
+// Puts every byte written to each of `files` on disk, and nothing of any
+// other file: all of them flushed together (on Linux from several threads
+// at once, so that the file system commits them in one go). For each file that cannot be
+// flushed, `failed(index)` is called on the thread that tried, at once, where
+// SystemReason still tells why; calls for different files may run at the
+// same time.
+void FlushAll(std::span<Temporary* const> files, const std::function<void(std::size_t index)>& failed);
 
 // Puts on disk the folder entries that Replace(false) made for `files`: each
-// folder once, where the system needs it.
+// folder once, where the system needs it, the folders together.
 void FlushFolders(std::span<Temporary* const> files);
 
 // A regular file open for reading, with the size it had when opened.

@@ -6,6 +6,8 @@
 #include "FileSystem.h"
 #include "WriteAll.h"
 
+#include <optional>
+
 SaveBatch::SaveBatch() = default;
 SaveBatch::~SaveBatch() = default; // each temporary file removes itself
 
@@ -58,27 +60,24 @@ void SaveBatch::CommitEach(const std::function<void(std::size_t, const Error&)>&
     temporaries.reserve(files.size());
     for (const Pending& pending : files)
         temporaries.push_back(pending.file.get());
-    std::vector<bool> flushed(files.size(), true);
-    if (file_system::FlushAll(temporaries)) {
-        // Which ones: each by itself.
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (!files[i].file->Flush()) {
-                flushed[i] = false;
-                failed(i, StreamWriteErrorIn(files[i].path));
-            }
-        }
-    }
+    // Only this batch's files are flushed, together; each failure is told
+    // with the reason its own flush got, taken on the thread that tried.
+    std::vector<std::optional<Error>> notFlushed(files.size());
+    file_system::FlushAll(temporaries, [&](std::size_t i) { notFlushed[i] = StreamWriteErrorIn(files[i].path); });
     std::vector<file_system::Temporary*> replaced;
     replaced.reserve(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!flushed[i])
+        if (notFlushed[i]) {
+            failed(i, *notFlushed[i]);
             continue;
+        }
         switch (files[i].file->Replace(false)) {
         case file_system::Temporary::Replaced::Done: replaced.push_back(files[i].file.get()); break;
         case file_system::Temporary::Replaced::Refused: failed(i, CannotCreateFile(files[i].path)); break;
         case file_system::Temporary::Replaced::Failed: failed(i, StreamWriteErrorIn(files[i].path)); break;
         }
     }
-    // Each folder's new entries on disk at once, not one flush per file.
+    // Each folder's new entries on disk once, not one flush per file, the
+    // folders together.
     file_system::FlushFolders(replaced);
 }

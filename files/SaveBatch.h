@@ -14,9 +14,10 @@ class Temporary;
 }
 
 // Saves many files as SaveBytesToFile saves one (a good file is never
-// replaced by a partial one), but flushes them to disk together: one flush
-// per file system where the system has such a call (Linux), one per file
-// otherwise (Windows).
+// replaced by a partial one), but flushes them to disk together: only these
+// files, never another program's unwritten data; on Linux from several
+// threads at once so that the file system commits them in one go, one by one
+// on Windows.
 //
 //   SaveBatch batch;
 //   batch.Add(first, bytes); batch.Add(second, other);

@@ -6,16 +6,20 @@
 #   bash scripts/bench.sh [benchmark ...]    (default: all)
 # BENCH_BUILD_DIR (default build/bench) holds the build; the whole-program
 # benchmark reads TARNWICK_BENCH_DIR, TARNWICK_BENCH_ROUNDS, TARNWICK_BENCH_SIZES_MIB.
-# bench_cli times tarnwick-cli widen -d against cp -r and sync (bench/cli/widen_bench.py).
+# bench_cli times tarnwick-cli widen -d and convert -d against cp -r and sync
+# and dd (bench/cli/cli_bench.py); bench_flush measures the ways to flush a
+# batch of new files against each other (bench/FlushBench.cpp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${BENCH_BUILD_DIR:-build/bench}
-all=(bench_scan bench_prompts bench_whole_program bench_startup bench_prompt_latency bench_cli)
+all=(bench_scan bench_prompts bench_whole_program bench_startup bench_prompt_latency bench_flush bench_cli)
 selected=("$@")
 [ ${#selected[@]} -gt 0 ] || selected=("${all[@]}")
 
 bash scripts/install-deps.sh --for=bench
+# bench_cli's chunks come from real float builds of luac (and qemu-ppc's).
+case " ${selected[*]} " in *" bench_cli "*) bash scripts/install-deps.sh --for=reallua ;; esac
 cmake --preset bench -B "$build" >/dev/null
 # bench_cli is a script over the program tarnwick-cli.
 targets=("${selected[@]/#bench_cli/tarnwick-cli}")
@@ -63,8 +67,13 @@ for bench in "${selected[@]}"; do
         QT_QPA_PLATFORM=offscreen run "$program"
         if [ -z "$xvfb_pid" ]; then start_xvfb; fi
         QT_QPA_PLATFORM=xcb run "$program" ;;
+    bench_flush)
+        for shape in "--folders one" "--folders each" "--folders one --dirty-mib 1024" "--files 1 --size 90000000"; do
+            # shellcheck disable=SC2086 # the shape's words are its options
+            run "$program" "$build/flush-bench" --rounds 7 $shape
+        done ;;
     bench_cli)
-        run python3 bench/cli/widen_bench.py --cli "$build/cli/tarnwick-cli" --work "$build/cli-bench" ;;
+        run python3 bench/cli/cli_bench.py --cli "$build/cli/tarnwick-cli" --work "$build/cli-bench" ;;
     *)
         echo "unknown benchmark $bench" >&2
         exit 2 ;;

@@ -58,6 +58,7 @@ sanitize=(
 bench=(
     libbenchmark-dev
     eatmydata                                  # tarnwick-cli's runs with flushes turned off
+    liburing-dev                               # bench_flush's io_uring way (measured, not used)
 )
 fresh_check=(
     debootstrap                                # a fresh Debian 12 root

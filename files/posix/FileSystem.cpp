@@ -4,6 +4,7 @@
 #include "NonBlocking.h"
 #include "TemporaryName.h"
 #include "TemporaryRegistry.h"
+#include "Together.h"
 
 #include <cerrno>
 #include <csignal>
@@ -109,15 +110,36 @@ private:
     int fd_;
 };
 
-// Makes the rename itself durable: syncs the folder that holds the target.
-void syncFolderOf(const std::string& target)
+// Puts a file's bytes on disk, and its size, which reading them back needs;
+// not its times.
+bool flushData(int fd)
 {
-    const std::string folder = folderOf(target);
+#if defined(__linux__)
+    return ::fdatasync(fd) == 0;
+#else
+    return ::fsync(fd) == 0;
+#endif
+}
+
+// At most this many flushes wait at once: as fast as a thread per file for
+// a batch of tarnwick-cli's 256 files (docs/performance.md).
+constexpr std::size_t MaxFlushThreads = 64;
+
+// Makes renames in `folder` (ending in '/', or empty for the current one)
+// durable.
+void syncFolder(const std::string& folder)
+{
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         (void)::fsync(fd); // best effort: the data itself is already on disk
         ::close(fd);
     }
+}
+
+// Makes the rename itself durable: syncs the folder that holds the target.
+void syncFolderOf(const std::string& target)
+{
+    syncFolder(folderOf(target));
 }
 
 // Holds off SIGINT, SIGTERM, SIGHUP and SIGQUIT for the few calls of its
@@ -251,25 +273,12 @@ public:
     bool Flush() override
     {
         if (fd_ >= 0)
-            return ::fsync(fd_) == 0;
+            return flushData(fd_);
         const int fd = reopen();
         if (fd < 0)
             return false;
-        const bool synced = ::fsync(fd) == 0;
+        const bool synced = flushData(fd);
         ::close(fd);
-        return synced && !closeFailed_;
-    }
-
-    // Flushes every file of the file system this one is on; false when the
-    // system cannot (then each file is flushed by itself).
-    [[nodiscard]] bool FlushItsFileSystem()
-    {
-        const int fd = fd_ >= 0 ? fd_ : reopen();
-        if (fd < 0)
-            return false;
-        const bool synced = ::syncfs(fd) == 0;
-        if (fd != fd_)
-            ::close(fd);
         return synced && !closeFailed_;
     }
 
@@ -581,31 +590,27 @@ std::unique_ptr<Target> FindTarget(const std::string& path)
     return std::make_unique<FileTarget>(Target::Kind::Replace, isLink ? realPathOf(path) : path, &info);
 }
 
-std::optional<std::size_t> FlushAll(std::span<Temporary* const> files)
+void FlushAll(std::span<Temporary* const> files, const std::function<void(std::size_t)>& failed)
 {
-    std::map<std::uint64_t, std::vector<std::size_t>> byVolume;
-    for (std::size_t i = 0; i < files.size(); ++i)
-        byVolume[files[i]->Volume()].push_back(i);
-    for (const auto& [volume, indices] : byVolume) {
-        (void)volume;
-        if (static_cast<TemporaryFile*>(files[indices.front()])->FlushItsFileSystem())
-            continue;
-        // No syncfs here, or it failed: each file by itself names the one at fault.
-        for (const std::size_t i : indices)
-            if (!files[i]->Flush())
-                return i;
-    }
-    return std::nullopt;
+    // Each file flushed by itself, up to MaxFlushThreads at once: the file
+    // system commits the waiting files together, and nothing of another
+    // program's unwritten data is waited for (docs/performance.md).
+    RunTogether(files.size(), MaxFlushThreads, [&](std::size_t i) {
+        if (!files[i]->Flush())
+            failed(i);
+    });
 }
 
 void FlushFolders(std::span<Temporary* const> files)
 {
-    std::set<std::string> folders;
+    std::vector<std::string> folders;
+    std::set<std::string> seen;
     for (Temporary* file : files) {
-        const std::string& target = static_cast<TemporaryFile*>(file)->Target();
-        if (folders.insert(folderOf(target)).second)
-            syncFolderOf(target);
+        std::string folder = folderOf(static_cast<TemporaryFile*>(file)->Target());
+        if (seen.insert(folder).second)
+            folders.push_back(std::move(folder));
     }
+    RunTogether(folders.size(), MaxFlushThreads, [&](std::size_t i) { syncFolder(folders[i]); });
 }
 
 std::unique_ptr<Input> OpenRegularFile(const std::string& path)

@@ -317,13 +317,12 @@ std::unique_ptr<Target> FindTarget(const std::string& path)
     return std::make_unique<FileTarget>(Target::Kind::Replace, file, attributes, std::move(accessRights));
 }
 
-std::optional<std::size_t> FlushAll(std::span<Temporary* const> files)
+void FlushAll(std::span<Temporary* const> files, const std::function<void(std::size_t)>& failed)
 {
     // Windows flushes one file at a time.
     for (std::size_t i = 0; i < files.size(); ++i)
         if (!files[i]->Flush())
-            return i;
-    return std::nullopt;
+            failed(i);
 }
 
 void FlushFolders(std::span<Temporary* const> /*files*/)
