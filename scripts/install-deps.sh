@@ -58,6 +58,7 @@ sanitize=(
 bench=(
     libbenchmark-dev
     eatmydata                                  # tarnwick-cli's runs with flushes turned off
+    time                                       # GNU time: the peak memory of tarnwick-cli's runs
     liburing-dev                               # bench_flush's io_uring way (measured, not used)
 )
 fresh_check=(

@@ -166,8 +166,18 @@ def compile_chunk(luac, source, folder, name, runner=()):
     return os.path.getsize(path)
 
 
-def run(command):
-    """Seconds and peak memory (KiB) of one run."""
+PEAK_FILE = f"/tmp/cli-bench-peak-{os.getpid()}"
+
+
+def run(command, peak=False):
+    """Seconds and, with peak, peak memory (KiB) of one run. The peak is
+    taken by GNU time, which starts the command itself: Linux keeps a
+    process's largest resident set across exec, so the ru_maxrss that wait4
+    gives for a child of this script counts this script's own memory, copied
+    at the fork (it gave 105.1 MiB for the number chunk's widen, which GNU
+    time puts at 70.8 MiB)."""
+    if peak:
+        command = ["/usr/bin/time", "-f", "%M", "-o", PEAK_FILE, *command]
     start = time.perf_counter()
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(process.pid, 0)
@@ -177,7 +187,10 @@ def run(command):
     process.returncode = os.waitstatus_to_exitcode(status)
     if process.returncode != 0:
         sys.exit(f"failed ({process.returncode}): {' '.join(command)}\n{error}")
-    return seconds, usage.ru_maxrss
+    if not peak:
+        return seconds, usage.ru_maxrss
+    with open(PEAK_FILE) as f:
+        return seconds, int(f.read().split()[-1])
 
 
 def remove(path):
@@ -212,7 +225,7 @@ def measure(title, commands, out, rounds, before_each=None, ratios=(), memory=No
             if before_each:
                 before_each(n)
             unwritten[n].append(unwritten_mib())
-            seconds, peak = run(commands[n])
+            seconds, peak = run(commands[n], peak=memory is not None)
             times[n].append(seconds)
             peaks[n].append(peak)
     remove(out)
@@ -342,6 +355,8 @@ def main():
     parser.add_argument("--parts", default=",".join(PARTS))
     args = parser.parse_args()
     parts = args.parts.split(",")
+    if not os.access("/usr/bin/time", os.X_OK):
+        sys.exit("GNU time is missing (bash scripts/install-deps.sh --for=bench)")
     if shutil.which("eatmydata") is None:
         sys.exit("eatmydata is missing (bash scripts/install-deps.sh --for=bench)")
     args.cli = os.path.abspath(args.cli)
