@@ -41,6 +41,13 @@ inline void PutUnsigned(std::uint8_t* out, std::uint64_t value, std::size_t widt
         std::memcpy(out, &value, 8);
         return;
     }
+    if (width == 4) {
+        auto word = static_cast<std::uint32_t>(value);
+        if (littleEndian != (std::endian::native == std::endian::little))
+            word = __builtin_bswap32(word);
+        std::memcpy(out, &word, 4);
+        return;
+    }
     for (std::size_t k = 0; k < width; ++k) {
         const std::size_t at = littleEndian ? k : width - 1 - k;
         out[at] = static_cast<std::uint8_t>(value >> (8 * k));

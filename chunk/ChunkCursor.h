@@ -104,6 +104,8 @@ public:
         out_ += width;
     }
     [[nodiscard]] std::uint8_t* End() const noexcept { return out_; }
+    // Moves on past `count` bytes written through End().
+    void Advance(std::size_t count) noexcept { out_ += count; }
 
 private:
     std::uint8_t* out_;

@@ -9,6 +9,7 @@
 #include "ReadChunk.h"
 #include "SingleToDouble.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // What a pass over the functions counted.
@@ -53,6 +55,10 @@ public:
           options_(options), observer_(observer)
     {
         sameInts_ = from_.intSize == to_.intSize && from_.endian == to_.endian;
+        widenSingles_ = std::is_same_v<Sink, ChunkSink> && observer_ == nullptr &&
+                        options_.singleAt == NoOffset && !from_.integralNumbers &&
+                        from_.numberSize == 4 && to_.numberSize == 8;
+        floatTag_ = from_.version == 0x54 ? ConstantTag::Integer53 : ConstantTag::Number;
         for (const FunctionPart part : parts_)
             minFunction_ += MinPartSize(part);
     }
@@ -195,8 +201,16 @@ private:
             out_.Copy(in_.Skip(n * from_.intSize, what), n * from_.intSize);
             return;
         }
-        for (std::size_t i = 0; i < n; ++i)
-            Int(what);
+        // Read as one span (Count has checked that it is there), each int
+        // converted on its own.
+        const std::size_t width = from_.intSize;
+        const std::size_t start = in_.Offset();
+        const std::uint8_t* ints = in_.Skip(n * width, what);
+        const bool little = from_.endian == Endian::Little;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int64_t value = ChunkCursor::SignExtend(LoadUnsigned(ints + i * width, width, little), width);
+            PutInt(start + i * width, value, what);
+        }
     }
 
     // A count of elements of at least `each` bytes, checked against what is
@@ -291,6 +305,11 @@ private:
                 out_.Copy(words, n * width);
                 return;
             }
+            if (width == 4 && to_.instructionSize == 4) { // the other byte order: each word fits
+                for (std::size_t i = 0; i < n; ++i)
+                    out_.Unsigned(LoadUnsigned(words + i * 4, 4, little), 4);
+                return;
+            }
             for (std::size_t i = 0; i < n; ++i) {
                 const std::uint64_t word = LoadUnsigned(words + i * width, width, little);
                 if (to_.instructionSize < 8 && word > std::numeric_limits<std::uint32_t>::max())
@@ -343,6 +362,11 @@ private:
     {
         const std::size_t n = Count(1, "constant count");
         for (std::size_t i = 0; i < n; ++i) {
+            if (widenSingles_) {
+                i += WidenedSingles(n - i);
+                if (i == n)
+                    break;
+            }
             const std::size_t at = in_.Offset();
             const std::uint8_t tag = in_.Byte("constant type");
             out_.Byte(tag);
@@ -398,6 +422,35 @@ private:
             options_.rounded->push_back(constant);
     }
 
+    // Of the next `most` constants, those that are singles one after another,
+    // each widened to a double as Number does, with the cursors held in
+    // locals: the bulk of a table of numbers. Only whole constants that are
+    // there are taken; the first other one (or a cut one) is left to the
+    // general path. Returns how many were taken.
+    std::size_t WidenedSingles(std::size_t most)
+    {
+        if constexpr (std::is_same_v<Sink, ChunkSink>) {
+            const std::size_t limit = std::min(most, in_.Left() / 5);
+            const std::uint8_t* in = in_.Here();
+            std::uint8_t* out = out_.End();
+            const bool littleIn = from_.endian == Endian::Little;
+            const bool littleOut = to_.endian == Endian::Little;
+            std::size_t k = 0;
+            for (; k < limit && in[0] == floatTag_; ++k, in += 5, out += 9) {
+                out[0] = in[0];
+                PutUnsigned(out + 1, WidenSingleBits(std::uint32_t(LoadUnsigned(in + 1, 4, littleIn))), 8,
+                            littleOut);
+            }
+            (void)in_.Skip(5 * k, "number constant");
+            out_.Advance(9 * k);
+            counts_.floatConstants += k;
+            return k;
+        } else {
+            (void)most;
+            return 0;
+        }
+    }
+
     // A lua_Integer (5.3, 5.4).
     void Integer(std::size_t at)
     {
@@ -425,6 +478,8 @@ private:
     CodecOptions options_;
     Observer* observer_;
     bool sameInts_ = false;
+    bool widenSingles_ = false; // singles become doubles, nothing else is told of them
+    std::uint8_t floatTag_ = 0; // the type byte of a lua_Number constant
     std::size_t minFunction_ = 0;
     FunctionCounts counts_;
 };
