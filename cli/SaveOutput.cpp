@@ -9,9 +9,8 @@
 
 namespace {
 
-void createFolderOf(const std::filesystem::path& path)
+void createFolder(const std::filesystem::path& folder)
 {
-    const std::filesystem::path folder = path.parent_path();
     if (folder.empty())
         return;
     std::error_code error;
@@ -31,19 +30,38 @@ OutputBatch::OutputBatch(Report& report, std::size_t maxFiles, std::uint64_t max
 void OutputBatch::Add(const std::filesystem::path& input, const std::filesystem::path& output,
                       std::span<const std::uint8_t> bytes, const FileOutcome& outcome)
 {
-    createFolderOf(output);
+    // The folder of the file before is not created again (the files of a
+    // folder come one after another); should it be gone since, the failure
+    // finds it missing, creates it and tries once more.
+    std::filesystem::path folder = output.parent_path();
+    const bool known = !folder.empty() && folder == lastFolder_;
+    if (!known)
+        createFolder(folder);
     bool pending = false;
-    try {
+    const auto add = [&] {
         WithRoom([&] {
             const std::size_t before = batch_.Size();
             batch_.Add(PathText(output), bytes);
             pending = batch_.Size() > before;
         });
+    };
+    try {
+        try {
+            add();
+        } catch (const Error&) {
+            std::error_code error;
+            if (!known || std::filesystem::is_directory(folder, error))
+                throw;
+            lastFolder_.clear();
+            createFolder(folder);
+            add();
+        }
     } catch (Error& error) {
         // Told under the output's name, with the system's reason.
         error.InFile(output);
         throw;
     }
+    lastFolder_ = std::move(folder);
     if (!pending) {
         // A device or pipe, written in place: nothing left to commit.
         report_.Converted(outcome);

@@ -63,6 +63,8 @@ private:
     SaveBatch batch_;
     std::vector<Added> added_;
     std::uint64_t bytes_ = 0;
+    std::filesystem::path lastFolder_; // where the last file went, made already
+
 };
 
 // The bounds of a run's batches.

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <pthread.h>
 #include <string>
@@ -240,11 +241,15 @@ bool lockAsLive(int fd, const std::string& path = {})
 // descriptor stays open until it is in place.
 class TemporaryFile : public Temporary {
 public:
-    TemporaryFile(std::string path, std::string target, int fd, LinkBy unnamed, bool targetIsNew)
+    // `volume`: that of the folder it was created in, where known.
+    TemporaryFile(std::string path, std::string target, int fd, LinkBy unnamed, bool targetIsNew,
+                  std::optional<dev_t> volume)
         : path_(std::move(path)), target_(std::move(target)), fd_(fd), unnamed_(unnamed), targetIsNew_(targetIsNew)
     {
         struct stat info {};
-        if (::fstat(fd_, &info) == 0)
+        if (volume)
+            volume_ = std::uint64_t(*volume);
+        else if (::fstat(fd_, &info) == 0)
             volume_ = std::uint64_t(info.st_dev);
         if (!path_.empty())
             listed_ = RememberTemporary(path_.c_str());
@@ -361,13 +366,10 @@ private:
 // how: found once per file system by trying it (an unnamed file linked
 // under a temporary name, at once removed), as a system may create them but
 // refuse the link.
-LinkBy unnamedFilesIn(const std::string& folder)
+LinkBy unnamedFilesIn(const std::string& folder, const struct stat& info)
 {
     static std::mutex guard;
     static std::map<std::uint64_t, LinkBy> known;
-    struct stat info {};
-    if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0)
-        return LinkBy::Nothing;
     const std::lock_guard<std::mutex> lock(guard);
     const auto found = known.find(std::uint64_t(info.st_dev));
     if (found != known.end())
@@ -395,15 +397,15 @@ LinkBy unnamedFilesIn(const std::string& folder)
 // rename): each regular file so named that no process holds locked
 // (lockAsLive). A live temporary is locked before it has its name, or before
 // its creator goes on when it is created named; the name is checked to be
-// the locked file before it is removed. Each folder once per process.
-void removeStaleTemporariesIn(const std::string& folder)
+// the locked file before it is removed. Each folder (`info`, its stat) once
+// per process.
+void removeStaleTemporariesIn(const std::string& folder, const struct stat& info)
 {
     static std::mutex guard;
     static std::set<std::pair<std::uint64_t, std::uint64_t>> done;
     const char* const name = folder.empty() ? "." : folder.c_str();
-    struct stat info {};
     const std::lock_guard<std::mutex> lock(guard);
-    if (::stat(name, &info) != 0 || done.contains({std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)}))
+    if (done.contains({std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)}))
         return;
     const int dir = ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
@@ -460,12 +462,17 @@ public:
         // 0666 less the umask.
         const mode_t mode = existing_ ? info_.st_mode & 07777 : 0666;
         const std::string folder = folderOf(file_);
-        removeStaleTemporariesIn(folder);
-        if (const LinkBy by = unnamedFilesIn(folder); by != LinkBy::Nothing) {
+        // The folder is looked at once for its cleanup, its way of naming
+        // and its volume, which is the new file's.
+        struct stat info {};
+        const bool folderThere = ::stat(folder.empty() ? "." : folder.c_str(), &info) == 0;
+        if (folderThere)
+            removeStaleTemporariesIn(folder, info);
+        if (const LinkBy by = folderThere ? unnamedFilesIn(folder, info) : LinkBy::Nothing; by != LinkBy::Nothing) {
             const int fd = createUnnamed(folder, mode);
             if (fd >= 0) {
                 (void)lockAsLive(fd);
-                auto file = std::make_unique<TemporaryFile>(std::string(), file_, fd, by, !existing_);
+                auto file = std::make_unique<TemporaryFile>(std::string(), file_, fd, by, !existing_, info.st_dev);
                 if (existing_)
                     keepOwnerAndMode(fd, mode);
                 return file;
@@ -481,7 +488,8 @@ public:
                 continue;
             }
             if (fd >= 0) {
-                auto file = std::make_unique<TemporaryFile>(std::move(path), file_, fd, LinkBy::Nothing, false);
+                auto file = std::make_unique<TemporaryFile>(std::move(path), file_, fd, LinkBy::Nothing, false,
+                                                            folderThere ? std::optional<dev_t>(info.st_dev) : std::nullopt);
                 if (existing_)
                     keepOwnerAndMode(fd, mode);
                 return file;
@@ -620,7 +628,9 @@ std::unique_ptr<Input> OpenRegularFile(const std::string& path)
     if (fd < 0)
         return nullptr;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ClearNonBlocking(fd)) {
+    // Once regular, blocking again in one call: F_SETFL changes only the
+    // status flags, and O_NONBLOCK is the one set among them.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
         // A folder or a device opens fine: no call failed, so the reason is ours.
         int reason = errno;
         if (S_ISDIR(info.st_mode))
