@@ -6,7 +6,8 @@ its plan has a line per 5 bytes), each round runs, in an order that rotates:
   auto   widen IN -o OUT                  (the structure answers)
   plan   plan IN > PLAN
   ask    widen --answers PLAN IN -o OUT   (the window's scan with the plan's answers)
-and takes each run's peak resident set from the kernel (wait4's ru_maxrss).
+and takes each run's peak resident set from GNU time (not from wait4, whose
+ru_maxrss would count this script's memory too: see cli_bench.run).
 Printed per command: input and output bytes (the output of plan is the plan
 text), the peak's median (min-max) over the rounds, and the peak over input
 plus output; with the machine and the load.
@@ -22,20 +23,18 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from widen_bench import large_chunk, machine  # noqa: E402
+from cli_bench import PEAK_FILE, machine, numbers_chunk  # noqa: E402
 
 
 def peak_rss(command, stdout_path=None):
-    """Runs `command`; returns its peak resident set in bytes."""
+    """Runs `command` under GNU time; returns its peak resident set in bytes."""
     with open(stdout_path or os.devnull, "wb") as out:
-        child = subprocess.Popen(command, stdout=out, stderr=subprocess.PIPE)
-        _, status, usage = os.wait4(child.pid, 0)
-        child.returncode = os.waitstatus_to_exitcode(status)
-        error = child.stderr.read()
-        child.stderr.close()
+        child = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", PEAK_FILE, *command],
+                               stdout=out, stderr=subprocess.PIPE)
     if child.returncode != 0:
-        sys.exit(f"{' '.join(command)}: exit {child.returncode}: {error.decode(errors='replace')}")
-    return usage.ru_maxrss * 1024  # KiB on Linux
+        sys.exit(f"{' '.join(command)}: exit {child.returncode}: {child.stderr.decode(errors='replace')}")
+    with open(PEAK_FILE) as f:
+        return int(f.read().split()[-1]) * 1024  # KiB
 
 
 def spread(values):
@@ -53,8 +52,10 @@ def main():
     work = os.path.abspath(args.work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    constants, size = large_chunk(work, args.mib)
-    chunk = os.path.join(work, "large.lub")
+    # Every constant is 5 bytes: a tag and a single.
+    constants = args.mib * 1024 * 1024 // 5
+    size = numbers_chunk(os.path.join(work, "in"), constants)
+    chunk = os.path.join(work, "in", "numbers.lub")
     plan, out = os.path.join(work, "large.plan"), os.path.join(work, "out.lub")
 
     print(f"machine: {machine()}")
