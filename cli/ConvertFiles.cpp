@@ -21,9 +21,6 @@
 
 namespace {
 
-// The largest input whose bytes are kept for a failure's hint.
-constexpr std::size_t HintCopyBytes = std::size_t{1} << 20;
-
 // The shortest text that reads back as `value`.
 std::string shortest(double value)
 {
@@ -61,27 +58,19 @@ std::optional<ErrorLine> convertOne(const Options& options, const Converter& con
                                             " is this input; give --in-place to replace it"};
         ByteBuffer input = batch.WithRoom([&] { return ReadInput(job.input); });
         bytesRead += input.size();
-        // The hint is needed only when the conversion fails, and working it
-        // out reads the whole chunk once more: a small file's bytes are kept
-        // for that, a large one is looked at now, as a copy would add to the
-        // run's peak memory.
-        std::vector<std::uint8_t> kept;
-        bool isKept = false;
-        if (suggestAsk && input.size() <= HintCopyBytes) {
-            try {
-                kept.assign(input.begin(), input.end());
-                isKept = true;
-            } catch (const std::bad_alloc&) {
-            }
-        }
-        if (suggestAsk && !isKept)
-            hint = StructureHint(input, options.command);
         FileConversion result;
         try {
             result = convert(std::move(input), job.input);
         } catch (const Error&) {
-            if (isKept)
-                hint = StructureHint(kept, options.command);
+            // The hint reads the chunk once more, only for a file that failed:
+            // the run that succeeds neither parses twice nor keeps a copy.
+            if (suggestAsk) {
+                try {
+                    hint = StructureHint(ReadInput(job.input), options.command);
+                } catch (const Error&) {
+                    // Unreadable now: the failure is told without a hint.
+                }
+            }
             throw;
         }
         tellOf(options, report, job.input, result);
