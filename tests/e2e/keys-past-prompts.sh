@@ -8,20 +8,7 @@
 #   keys-past-prompts.sh <path to Tarnwick>
 set -euo pipefail
 program=$1
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAILED: $*" >&2; exit 1; }
-source "$(dirname "$0")/x-driver.sh"
-
-start_xvfb
-unset QT_QPA_PLATFORM
+source "$(dirname "$0")/x-session.sh"
 
 # Four candidates of 1.5; all four widened.
 python3 -c 'import sys; sys.stdout.buffer.write(b"\x41" + b"\x03\x00\x00\xc0\x3f" * 4 + b"\x42")' >"$work/in.lub"

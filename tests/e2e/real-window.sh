@@ -6,20 +6,7 @@
 #   real-window.sh <path to Tarnwick>
 set -euo pipefail
 program=$1
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAILED: $*" >&2; exit 1; }
-source "$(dirname "$0")/x-driver.sh"
-
-start_xvfb
-unset QT_QPA_PLATFORM
+source "$(dirname "$0")/x-session.sh"
 
 printf '\x41\x03\x00\x00\xc0\x3f\x42\x03\x00\x00\x80\x3f\x44' > "$work/in.lub"
 expected=$(printf '\x41\x03\x00\x00\x00\x00\x00\x00\xf8\x3f\x42\x03\x00\x00\x80\x3f\x44' | od -An -tx1)
