@@ -115,6 +115,13 @@ class Table:
         if problems:
             self.failures.append(f"{name}: {'; '.join(problems[:8])}")
 
+    def finish(self):
+        """Lists the failed rows, counts the rows, and exits 1 if any failed."""
+        for failure in self.failures:
+            print("FAIL:", failure)
+        print(f"{self.rows} rows, {len(self.failures)} failed")
+        sys.exit(1 if self.failures else 0)
+
 
 def put(folder, files):
     for path, data in files.items():
@@ -312,10 +319,7 @@ def main():
     os.makedirs(args.work)
     table = run_table(Cli(args.cli, args.windows_paths), args.work, args.wildcards,
                       args.big_endian_plans)
-    for failure in table.failures:
-        print("FAIL:", failure)
-    print(f"{table.rows} rows, {len(table.failures)} failed")
-    sys.exit(1 if table.failures else 0)
+    table.finish()
 
 
 if __name__ == "__main__":

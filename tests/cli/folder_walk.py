@@ -15,7 +15,6 @@ import os
 import shutil
 import stat
 import subprocess
-import sys
 import tempfile
 
 from cli_table import LUAC51, Table, chunk_pair, files_below
@@ -200,10 +199,7 @@ def main():
     finally:
         if scratch:
             shutil.rmtree(scratch, ignore_errors=True)
-    for failure in table.failures:
-        print("FAIL:", failure)
-    print(f"{table.rows} rows, {len(table.failures)} failed")
-    sys.exit(1 if table.failures else 0)
+    table.finish()
 
 
 if __name__ == "__main__":
