@@ -28,3 +28,13 @@ class Cli:
 def describe(result):
     return (f"exit {result.returncode}\n  stdout: {(result.stdout or b'').decode(errors='replace')!r}"
             f"\n  stderr: {result.stderr.decode(errors='replace')!r}")
+
+
+def read_file(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write_file(path, data):
+    with open(path, "wb") as f:
+        f.write(data)

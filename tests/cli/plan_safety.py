@@ -18,19 +18,9 @@ import shutil
 import subprocess
 import sys
 
-from clirun import Cli, describe
+from clirun import Cli, describe, read_file, write_file
 from convert_table import write
 from luachunk import Header
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def save(path, data):
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 class Check:
@@ -57,7 +47,7 @@ def refusal_rows(check, cli, work, source):
     if built.returncode != 0:
         check.row("luac5.1 compiles the source", [built.stderr])
         return
-    luac51 = read(luac)
+    luac51 = read_file(luac)
     header_left = luac51[:10] + b"\x04" + luac51[11:]  # widened in the window, header kept
     single = write(Header(0x51, True, 4, 8, 4, 4))
     already = "numbers are already 8 bytes: the window's scan would break the chunk; nothing written"
@@ -69,11 +59,11 @@ def refusal_rows(check, cli, work, source):
         ("luac5.1's chunk, header left at 4", header_left, "offset 0x0000000A: its number constants " + fix),
     ]
     enters = os.path.join(base, "enters")
-    save(enters, b"\n" * 4000)
+    write_file(enters, b"\n" * 4000)
     for name, chunk, message in refused:
         path = os.path.join(base, "in.lub")
-        save(path, chunk)
-        save(os.path.join(base, "plan"), all_yes(cli.run("plan", "@" + path).stdout))
+        write_file(path, chunk)
+        write_file(os.path.join(base, "plan"), all_yes(cli.run("plan", "@" + path).stdout))
         for route in ("ask", "plan"):
             for target in (["-o", "@" + os.path.join(base, "out.lub")], ["--in-place"]):
                 answers = ["--answers", "ask"] if route == "ask" else ["--answers", "@" + os.path.join(base, "plan")]
@@ -83,7 +73,7 @@ def refusal_rows(check, cli, work, source):
                 problems = []
                 if result.returncode != 1:
                     problems.append(f"exit {result.returncode}")
-                if read(path) != chunk:
+                if read_file(path) != chunk:
                     problems.append("the input was changed")
                 if os.path.exists(os.path.join(base, "out.lub")):
                     problems.append("an output was written")
@@ -98,14 +88,14 @@ def refusal_rows(check, cli, work, source):
     cut = single[:-7]
     for route in ("ask", "plan"):
         path = os.path.join(base, "cut.lub")
-        save(path, cut)
+        write_file(path, cut)
         out = os.path.join(base, "cut.out")
-        save(os.path.join(base, "enters"), b"n\n" * 4000)
-        save(os.path.join(base, "plan"), cli.run("plan", "@" + path).stdout)
+        write_file(os.path.join(base, "enters"), b"n\n" * 4000)
+        write_file(os.path.join(base, "plan"), cli.run("plan", "@" + path).stdout)
         answers = ["--answers", "ask"] if route == "ask" else ["--answers", "@" + os.path.join(base, "plan")]
         with open(os.path.join(base, "enters"), "rb") as given:
             result = cli.run("widen", *answers, "@" + path, "-o", "@" + out, stdin=given)
-        ok = result.returncode == 0 and os.path.exists(out) and read(out) == cut
+        ok = result.returncode == 0 and os.path.exists(out) and read_file(out) == cut
         check.row(f"a chunk the structure cannot read still gets the scan: {route}",
                   [] if ok else ["not converted as answered"], result)
 
@@ -115,7 +105,7 @@ def stdin_rows(check, cli, work):
     os.makedirs(base)
     single = write(Header(0x51, True, 4, 8, 4, 4))
     for name in ("a.lub", "b.lub"):
-        save(os.path.join(base, name), single)
+        write_file(os.path.join(base, name), single)
     long = "a line of standard input is longer than 256 bytes; nothing written"
     rows = [
         # name, standard input, exit, what stderr says (None: converted)
@@ -129,7 +119,7 @@ def stdin_rows(check, cli, work):
         shutil.rmtree(out, ignore_errors=True)
         stdin_path = "/dev/zero" if data is None else os.path.join(base, "stdin")
         if data is not None:
-            save(stdin_path, data)
+            write_file(stdin_path, data)
         argv = cli.command + ["widen", "--answers", "ask", "-d", cli.path(out),
                               cli.path(os.path.join(base, "a.lub")), cli.path(os.path.join(base, "b.lub"))]
         with open(stdin_path, "rb") as given:
@@ -177,7 +167,7 @@ def name_rows(check, cli, work):
         problems = []
         path = os.path.join(base, name)
         # An error names it.
-        save(path, single[:-7])
+        write_file(path, single[:-7])
         result = cli.run("widen", "@" + path, "-o", "@" + os.path.join(base, "out.lub"))
         text = (result.stdout + result.stderr).decode(errors="replace")
         if f"tarnwick-cli: {base}/{shown}: offset " not in text:
@@ -185,24 +175,24 @@ def name_rows(check, cli, work):
         if raw(result.stdout + result.stderr):
             problems.append(f"raw bytes {raw(result.stdout + result.stderr)} in the error")
         # plan's comment line shows it escaped; the plan reads back.
-        save(path, single)
+        write_file(path, single)
         planned = cli.run("plan", "@" + path)
         if not planned.stdout.decode(errors="replace").startswith(f"# {base}/{shown}: the candidates"):
             problems.append("plan's first line does not show the name escaped")
         if raw(planned.stdout):
             problems.append("raw bytes in the plan")
-        save(os.path.join(base, "plan"), planned.stdout)
+        write_file(os.path.join(base, "plan"), planned.stdout)
         auto = os.path.join(base, "auto.lub")
         widened = cli.run("widen", "@" + path, "-o", "@" + auto)
         result = cli.run("widen", "--answers", "@" + os.path.join(base, "plan"), "--fix-header", "@" + path,
                          "-o", "@" + os.path.join(base, "out.lub"))
         if result.returncode != 0 or widened.returncode != 0 \
-                or read(os.path.join(base, "out.lub")) != read(auto):
+                or read_file(os.path.join(base, "out.lub")) != read_file(auto):
             problems.append(f"the plan does not read back as auto's widening: {describe(result)}")
         # Skipped in a folder: listed escaped.
         folder = os.path.join(base, "folder")
         os.makedirs(folder)
-        save(os.path.join(folder, name), b"not a chunk\n")
+        write_file(os.path.join(folder, name), b"not a chunk\n")
         result = cli.run("widen", "-d", "@" + os.path.join(base, "d"), "@" + folder)
         text = (result.stdout + result.stderr).decode(errors="replace")
         if f"skipped {folder}/{shown} (not a Lua chunk)" not in text or raw(result.stdout + result.stderr):
@@ -215,14 +205,14 @@ def name_rows(check, cli, work):
 
     # A plan line with control bytes, and an answer echoed from standard input.
     path = os.path.join(base, "a.lub")
-    save(path, single)
-    save(os.path.join(base, "bad.plan"), b"# plan\n0x10 \x1b[2J\n")
+    write_file(path, single)
+    write_file(os.path.join(base, "bad.plan"), b"# plan\n0x10 \x1b[2J\n")
     result = cli.run("widen", "--answers", "@" + os.path.join(base, "bad.plan"), "@" + path,
                      "-o", "@" + os.path.join(base, "out.lub"))
     check.row("a plan line with ESC is quoted escaped",
               [] if result.returncode == 1 and b":2: expected y, n or c after the offset, found '\\x1b[2J'"
               in result.stderr and not raw(result.stderr) else ["not escaped"], result)
-    save(os.path.join(base, "answers"), b"\x1b[2J\n" + b"n\n" * 100)
+    write_file(os.path.join(base, "answers"), b"\x1b[2J\n" + b"n\n" * 100)
     with open(os.path.join(base, "answers"), "rb") as given:
         result = cli.run("widen", "--answers", "ask", "@" + path, "-o", "@" + os.path.join(base, "out.lub"),
                          stdin=given)

@@ -28,7 +28,7 @@ import shutil
 import subprocess
 import sys
 
-from clirun import Cli, describe
+from clirun import Cli, describe, read_file, write_file
 from narrow import narrow_chunk
 
 
@@ -71,16 +71,6 @@ def plan_lines(text):
     return lines
 
 
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def write(path, data):
-    with open(path, "wb") as f:
-        f.write(data)
-
-
 class Check:
     def __init__(self):
         self.failures = []
@@ -113,9 +103,9 @@ def check_source(source, index, args, cli, check):
     if not check.expect("compiled by luac5.1", built.returncode == 0,
                         f"{source}: luac5.1 failed: {built.stderr}"):
         return
-    narrowed = narrow_chunk(read(compiled), source)
-    write(at("single.luac"), narrowed.single)
-    write(at("expected.luac"), narrowed.expected)
+    narrowed = narrow_chunk(read_file(compiled), source)
+    write_file(at("single.luac"), narrowed.single)
+    write_file(at("expected.luac"), narrowed.expected)
     check.figures["number constants exact as singles"] = check.figures.get("number constants exact as singles", (0, 0))
     c_exact, c_total = check.figures["number constants exact as singles"]
     check.figures["number constants exact as singles"] = (c_exact + narrowed.exact, c_total + narrowed.constants)
@@ -125,12 +115,12 @@ def check_source(source, index, args, cli, check):
     if not check.expect("widened (exit 0)", widened.returncode == 0,
                         f"{source}: widen: {describe(widened)}"):
         return
-    out = read(at("widened.luac"))
+    out = read_file(at("widened.luac"))
     check.expect("equal to the narrower's double chunk", out == narrowed.expected,
                  f"{source}: widen: {first_difference(out, narrowed.expected)}")
     if all_exact:
-        check.expect("identical to luac5.1's chunk (every constant exact)", out == read(compiled),
-                     f"{source}: widen differs from luac5.1's chunk: {first_difference(out, read(compiled))}")
+        check.expect("identical to luac5.1's chunk (every constant exact)", out == read_file(compiled),
+                     f"{source}: widen differs from luac5.1's chunk: {first_difference(out, read_file(compiled))}")
         listed = listing(at("widened.luac"))
         check.expect("listed alike by luac5.1 -l -l", listed[0] == 0 and listed == listing(compiled),
                      f"{source}: luac5.1 -l -l lists the widened chunk differently")
@@ -147,7 +137,7 @@ def check_source(source, index, args, cli, check):
     if not check.expect("planned (exit 0)", planned.returncode == 0, f"{source}: plan: {describe(planned)}"):
         return
     plan_text = planned.stdout.decode()
-    write(at("plan.txt"), planned.stdout)
+    write_file(at("plan.txt"), planned.stdout)
     lines = plan_lines(plan_text)
     yes = [o for o, a in lines if a == "y"]
     check.expect("plan marks y exactly at the number constants", yes == narrowed.tags,
@@ -157,7 +147,7 @@ def check_source(source, index, args, cli, check):
     if window.returncode != 0:
         check.expect("window conversion ran", False, f"{source}: {describe(window)}")
         return
-    asked = [int(line, 16) for line in read(at("asked.txt")).decode().split()]
+    asked = [int(line, 16) for line in read_file(at("asked.txt")).decode().split()]
     check.expect("plan lists the window's candidates", [o for o, _ in lines] == asked,
                  f"{source}: plan lists {len(lines)} candidates, the window's scan asks {len(asked)}")
 
@@ -165,21 +155,21 @@ def check_source(source, index, args, cli, check):
                       "-o", "@" + at("by-plan.luac"))
     if check.expect("widen --answers PLAN (exit 0)", by_plan.returncode == 0,
                     f"{source}: widen --answers: {describe(by_plan)}"):
-        a, b = read(at("by-plan.luac")), read(at("window.luac"))
+        a, b = read_file(at("by-plan.luac")), read_file(at("window.luac"))
         check.expect("--answers PLAN equals the window's conversion", a == b,
                      f"{source}: --answers PLAN and the window differ: {first_difference(a, b)}")
     fixed_plan = cli.run("widen", "@" + at("single.luac"), "--answers", "@" + at("plan.txt"),
                          "--fix-header", "-o", "@" + at("by-plan-fixed.luac"))
     if check.expect("widen --answers PLAN --fix-header (exit 0)", fixed_plan.returncode == 0,
                     f"{source}: widen --answers --fix-header: {describe(fixed_plan)}"):
-        a = read(at("by-plan-fixed.luac"))
+        a = read_file(at("by-plan-fixed.luac"))
         check.expect("--answers PLAN --fix-header equals widen", a == out,
                      f"{source}: --answers PLAN --fix-header differs from widen: {first_difference(a, out)}")
 
     fixed = cli.run("fix-header", "@" + at("window.luac"), "-o", "@" + at("fixed.luac"))
     if check.expect("fix-header on the window's conversion (exit 0)", fixed.returncode == 0,
                     f"{source}: fix-header: {describe(fixed)}"):
-        a = read(at("fixed.luac"))
+        a = read_file(at("fixed.luac"))
         check.expect("fix-header equals widen", a == out,
                      f"{source}: fix-header differs from widen: {first_difference(a, out)}")
         ok, error = loads(at("fixed.luac"))
@@ -188,7 +178,7 @@ def check_source(source, index, args, cli, check):
     if yes:
         # The window's conversion with the last constant answered No.
         kept = yes[-1]
-        write(at("plan-one-no.txt"), "".join(
+        write_file(at("plan-one-no.txt"), "".join(
             f"0x{o:08X} {'n' if o == kept else a}\n" for o, a in lines).encode())
         made = args.window.run("@" + at("single.luac"), "@" + at("plan-one-no.txt"),
                                "@" + at("one-single.luac"))
