@@ -42,6 +42,10 @@ public:
     [[nodiscard]] virtual bool Flush() = 0;
     // Which file system holds it.
     [[nodiscard]] virtual std::uint64_t Volume() const = 0;
+    // Starts putting the `length` bytes written from `offset` on disk, without
+    // waiting, so that a later Flush waits only for what is left. Where the
+    // system has no such call, nothing.
+    virtual void StartWriteback(std::uint64_t /*offset*/, std::uint64_t /*length*/) {}
 
     enum class Replaced {
         Done,

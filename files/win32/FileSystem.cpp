@@ -92,6 +92,10 @@ public:
 
     std::uint64_t Volume() const override { return volume_; }
 
+    // Windows has no call that starts a range's writeback without waiting
+    // for it: left to the flush.
+    void StartWriteback(std::uint64_t /*offset*/, std::uint64_t /*length*/) override {}
+
     // MoveFileExW, not ReplaceFileW: ReplaceFileW would keep the replaced
     // file's attributes and access rights, but it is not one step (Wine makes
     // it two renames, and Windows documents failures that leave no file under
