@@ -580,6 +580,15 @@ public:
         }
     }
 
+    std::ptrdiff_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override
+    {
+        for (;;) {
+            const ssize_t got = ::pread(fd_, buffer, size, off_t(offset));
+            if (got >= 0 || errno != EINTR)
+                return got;
+        }
+    }
+
 private:
     int fd_;
     std::uint64_t size_;

@@ -261,6 +261,18 @@ public:
         return std::ptrdiff_t(got);
     }
 
+    // With an offset of its own: the end of the file is ERROR_HANDLE_EOF.
+    std::ptrdiff_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override
+    {
+        OVERLAPPED at {};
+        at.Offset = DWORD(offset);
+        at.OffsetHigh = DWORD(offset >> 32);
+        DWORD got = 0;
+        if (!::ReadFile(file_.Get(), buffer, DWORD(std::min(size, ReadChunk)), &got, &at))
+            return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+        return std::ptrdiff_t(got);
+    }
+
 private:
     FileHandle file_;
     std::uint64_t size_;
