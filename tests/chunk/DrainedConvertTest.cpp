@@ -48,8 +48,9 @@ private:
     void take(std::span<const std::uint8_t> filled)
     {
         EXPECT_LE(filled.size(), room_.size());
-        if (!filled.empty())
+        if (!filled.empty()) {
             EXPECT_EQ(filled.data(), room_.data()) << "bytes not in the room given";
+        }
         bytes.insert(bytes.end(), filled.begin(), filled.end());
     }
 

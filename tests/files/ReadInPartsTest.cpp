@@ -94,9 +94,10 @@ TEST_P(ReadInPartsTable, SameBytesAsOneReadToTheEnd)
     ByteBuffer bytes;
     const bool read = ReadInParts(file, c.size, bytes, c.parts);
     ASSERT_EQ(read, c.read);
-    if (read)
+    if (read) {
         EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), whole.begin(), whole.end()))
             << bytes.size() << " bytes read of " << whole.size();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadInPartsTable, testing::ValuesIn(PartsCases),

@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -160,8 +162,9 @@ TEST(StreamedSave, DroppedMidWayLeavesTheOldTargetAndNoTemporary)
             sink.Copy(bytes.data(), bytes.size()); // and then the conversion fails
         }
         EXPECT_EQ(folder.Entries(), targetExists ? std::vector<std::string>{"out.lub"} : std::vector<std::string>{});
-        if (targetExists)
+        if (targetExists) {
             EXPECT_EQ(readFile(target), old);
+        }
     }
 }
 
