@@ -3,6 +3,7 @@
 
 #include "FileMessages.h"
 #include "FileSystem.h"
+#include "StopCleanup.h"
 #include "WriteAll.h"
 
 #include <algorithm>
@@ -92,6 +93,7 @@ void StreamedSave::Commit()
 // The writer's thread: each piece written in turn, its writeback started.
 void StreamedSave::write()
 {
+    file_system::HoldStopSignalsOnThisThread(); // their cleanup runs on the saving thread
     std::uint64_t offset = 0;
     std::unique_lock<std::mutex> lock(guard_);
     for (;;) {
