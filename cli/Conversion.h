@@ -6,13 +6,13 @@
 #include "Report.h"
 #include "WidenChunk.h"
 
-class ChunkDrain; // ChunkCursor.h
-
 #include <filesystem>
 #include <functional>
 #include <span>
 #include <type_traits>
 #include <utility>
+
+class ChunkDrain; // ChunkCursor.h
 
 // What a conversion made of one file.
 struct FileConversion {
