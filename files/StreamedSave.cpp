@@ -7,6 +7,7 @@
 #include "WriteAll.h"
 
 #include <algorithm>
+#include <system_error>
 
 std::unique_ptr<StreamedSave> StreamedSave::Begin(const std::string& path, std::size_t pieceBytes,
                                                   std::size_t pieces)
@@ -17,7 +18,11 @@ std::unique_ptr<StreamedSave> StreamedSave::Begin(const std::string& path, std::
     std::unique_ptr<file_system::Temporary> file = target->CreateTemporary();
     if (!file)
         return nullptr;
-    return std::make_unique<StreamedSave>(path, std::move(file), pieceBytes, pieces);
+    try {
+        return std::make_unique<StreamedSave>(path, std::move(file), pieceBytes, pieces);
+    } catch (const std::system_error&) {
+        return nullptr; // no thread to be had: the whole-file save
+    }
 }
 
 StreamedSave::StreamedSave(std::string path, std::unique_ptr<file_system::Temporary> file,

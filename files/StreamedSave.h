@@ -43,8 +43,9 @@ public:
     static constexpr std::size_t Pieces = 2;
 
     // The save of `path` (UTF-8) begun: its temporary file made. Null where it
-    // is no file to replace (a folder, a device or a pipe, refused) or the
-    // temporary cannot be made: the whole-file save tells why.
+    // is no file to replace (a folder, a device or a pipe, refused), the
+    // temporary cannot be made or no thread started: the whole-file save
+    // tells why.
     [[nodiscard]] static std::unique_ptr<StreamedSave> Begin(const std::string& path,
                                                              std::size_t pieceBytes = PieceBytes,
                                                              std::size_t pieces = Pieces);
