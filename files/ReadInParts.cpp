@@ -3,6 +3,8 @@
 #include "FileSystem.h"
 
 #include <algorithm>
+#include <atomic>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -28,34 +30,46 @@ std::ptrdiff_t readPart(file_system::Input& file, std::uint64_t offset, std::uin
 
 } // namespace
 
-bool ReadInParts(file_system::Input& file, std::uint64_t sizeHint, ByteBuffer& bytes, std::size_t parts)
+bool ReadInParts(file_system::Input& file, std::uint64_t sizeHint, ByteBuffer& bytes, std::size_t parts,
+                 std::size_t block)
 {
+    const std::size_t Block = std::max<std::size_t>(block, 1);
     bytes.clear();
     const std::size_t size = sizeHint < bytes.max_size() - 1 ? std::size_t(sizeHint) : bytes.max_size() - 1;
     bytes.reserve(std::min(BufferRoom(bytes, size + 1), bytes.max_size()));
     bytes.resize(size + 1);
-    parts = std::max<std::size_t>(1, std::min(parts, size));
-    std::vector<std::ptrdiff_t> got(parts, 0);
-    const auto startOf = [&](std::size_t part) { return size / parts * part; };
-    const auto lengthOf = [&](std::size_t part) {
-        return (part + 1 == parts ? size : startOf(part + 1)) - startOf(part);
+    // Blocks taken in turn by whichever reader is free, so that one held up
+    // (the machine is busy) delays the end by one block, not by a part.
+    const std::size_t blocks = (size + Block - 1) / Block;
+    const auto startOf = [&](std::size_t at) { return at * Block; };
+    const auto lengthOf = [&](std::size_t at) { return std::min(Block, size - startOf(at)); };
+    std::vector<std::ptrdiff_t> got(blocks, 0);
+    std::atomic<std::size_t> next{0};
+    const auto read = [&] {
+        for (std::size_t at = next++; at < blocks; at = next++)
+            got[at] = readPart(file, startOf(at), bytes.data() + startOf(at), lengthOf(at));
     };
     {
         std::vector<std::jthread> readers;
-        for (std::size_t part = 1; part < parts; ++part)
-            readers.emplace_back([&, part] { got[part] = readPart(file, startOf(part), bytes.data() + startOf(part), lengthOf(part)); });
-        got[0] = readPart(file, 0, bytes.data(), lengthOf(0));
+        for (std::size_t part = 1; part < std::min(parts, blocks); ++part) {
+            try {
+                readers.emplace_back(read);
+            } catch (const std::system_error&) {
+                break; // no more threads to be had: the ones running read the rest
+            }
+        }
+        read();
     }
     std::size_t used = 0;
-    for (std::size_t part = 0; part < parts; ++part) {
-        if (got[part] < 0) {
+    for (std::size_t at = 0; at < blocks; ++at) {
+        if (got[at] < 0) {
             // Read again here, so that the reason is this thread's.
-            got[part] = readPart(file, startOf(part), bytes.data() + startOf(part), lengthOf(part));
-            if (got[part] < 0)
+            got[at] = readPart(file, startOf(at), bytes.data() + startOf(at), lengthOf(at));
+            if (got[at] < 0)
                 return false;
         }
-        used = startOf(part) + std::size_t(got[part]);
-        if (std::size_t(got[part]) < lengthOf(part)) {
+        used = startOf(at) + std::size_t(got[at]);
+        if (std::size_t(got[at]) < lengthOf(at)) {
             bytes.resize(used); // the file ends here
             return true;
         }

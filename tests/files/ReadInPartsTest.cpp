@@ -66,6 +66,7 @@ struct PartsCase {
     std::uint64_t failFrom = UINT64_MAX;
     int failures = 0;
     bool read = true;        // false: the read fails
+    std::size_t block = 1000;    // what a reader takes at a time
 };
 
 const PartsCase PartsCases[] = {
@@ -75,13 +76,16 @@ const PartsCase PartsCases[] = {
     {"MorePartsThanBytes", 3, 3, 4},
     {"Empty", 0, 0, 4},
     {"ShrankSinceItsSize", 60000, 100000, 4},
-    {"ShrankIntoTheFirstPart", 10, 100000, 4},
+    {"ShrankIntoTheFirstBlock", 10, 100000, 4},
+    {"ShrankToABlocksEnd", 5000, 100000, 4},
     {"GrewSinceItsSize", 250000, 100000, 4},
     {"GrewFromNothing", 5000, 0, 4},
     {"ShortReads", 100000, 100000, 4, 7},
     {"ReadErrorOnceIsReadAgain", 100000, 100000, 4, SIZE_MAX, 50000, 1},
     {"ReadErrorInAPart", 100000, 100000, 4, SIZE_MAX, 50000, 1000, false},
     {"ReadErrorWhereItGrew", 150000, 100000, 4, SIZE_MAX, 100000, 1000, false},
+    {"BlocksLargerThanTheFile", 100000, 100000, 4, SIZE_MAX, UINT64_MAX, 0, true, 1 << 20},
+    {"BlockOfOneByte", 3000, 3000, 3, SIZE_MAX, UINT64_MAX, 0, true, 1},
 };
 
 class ReadInPartsTable : public testing::TestWithParam<PartsCase> {};
@@ -92,7 +96,7 @@ TEST_P(ReadInPartsTable, SameBytesAsOneReadToTheEnd)
     const std::vector<std::uint8_t> whole = content(c.bytes);
     ScriptedFile file(whole, c.size, c.most, c.failFrom, c.failures);
     ByteBuffer bytes;
-    const bool read = ReadInParts(file, c.size, bytes, c.parts);
+    const bool read = ReadInParts(file, c.size, bytes, c.parts, c.block);
     ASSERT_EQ(read, c.read);
     if (read) {
         EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), whole.begin(), whole.end()))
