@@ -5,8 +5,9 @@ Each case runs `widen -d` or `convert -d` on an input above the size from
 which the output is written while it is converted (StreamedFrom), among
 small inputs before and after it, and checks what the run says and leaves:
 the same bytes as the whole conversion, a chunk that fails after part of its
-output was written or a write beyond `ulimit -f` told as for any file, the
-target's old bytes kept, and never a temporary file (`.tw*`) left.
+output was written, a write beyond `ulimit -f` or onto a full disk told as
+for any file, the target's old bytes kept, and never a temporary file
+(`.tw*`) left.
 
   large_file.py --cli CLI --work DIR
 """
@@ -133,11 +134,38 @@ def file_size_limit(case):
     case.expect_small_ones()
 
 
+# Runs the rest of its command line with the folder $1 a disk of 1 MiB of
+# its own (a tmpfs in a mount namespace of its own) that holds b.lub's old
+# bytes, then lists the folder and prints b.lub.
+SMALL_DISK = (
+    'mount -t tmpfs -o size=1m tarnwick-small-disk "$1" && printf "old bytes" > "$1/b.lub" && '
+    'folder="$1" && shift && "$@"; echo "exit $?"; ls -A "$folder"; cat "$folder/b.lub"')
+
+
+def disk_full(case):
+    """A disk that fills mid-way: "No space left on device" under the
+    output's name, its old bytes kept, nothing else left (root only)."""
+    if os.geteuid() != 0 or shutil.which("unshare") is None:
+        print("    (skipped: a disk of its own needs root and unshare)")
+        return
+    chunk, _ = large_chunk(REPEATS)
+    write(os.path.join(case.source, "b.lub"), chunk)
+    os.makedirs(case.out, exist_ok=True)
+    result = subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c", SMALL_DISK, "sh", case.out,
+                             *case.cli, "widen", "-d", case.out, os.path.join(case.source, "b.lub")],
+                            capture_output=True, text=True, timeout=600)
+    said = result.stdout + result.stderr
+    case.expect(f"tarnwick-cli: {os.path.join(case.out, 'b.lub')}: No space left on device" in said,
+                f"reason: {said[-300:]}")
+    case.expect("exit 1\nb.lub\nold bytes" in said, f"exit, what is left and its bytes: {said[-300:]}")
+
+
 CASES = [
     ("same bytes as the whole conversion", same_bytes),
     ("in place", in_place),
     ("fails mid-way", fails_mid_way),
     ("file size limit", file_size_limit),
+    ("disk full", disk_full),
 ]
 
 
