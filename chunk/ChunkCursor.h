@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -84,31 +85,113 @@ private:
     bool littleEndian_;
 };
 
-// Where a conversion writes: room for the whole output was taken beforehand
-// (no field grows more than twice), so a put is a store.
+// Where a ChunkSink hands its bytes when its room is full, so that an output
+// need not be held whole: each piece is taken as it is made.
+class ChunkDrain {
+public:
+    // The least room Drain gives: any one put but a copy fits in it.
+    static constexpr std::size_t MinRoom = 64;
+
+    virtual ~ChunkDrain() = default;
+    // Takes `filled`, the bytes written into the room given last (none at
+    // the start), and gives the room to write into next, at least MinRoom
+    // bytes, valid until the next call. What it throws stops the conversion.
+    [[nodiscard]] virtual std::span<std::uint8_t> Drain(std::span<const std::uint8_t> filled) = 0;
+    // Takes the last bytes, once the output is whole.
+    virtual void Finish(std::span<const std::uint8_t> filled) = 0;
+};
+
+// Where a conversion writes: either room for the whole output taken
+// beforehand (no field grows more than twice), where a put is a store, or a
+// room that a ChunkDrain empties whenever a put does not fit.
 class ChunkSink {
 public:
-    explicit ChunkSink(std::uint8_t* out, bool littleEndian) : out_(out), littleEndian_(littleEndian) {}
+    ChunkSink(std::span<std::uint8_t> room, bool littleEndian)
+        : start_(room.data()), out_(room.data()), end_(room.data() + room.size()), littleEndian_(littleEndian)
+    {
+    }
+    ChunkSink(ChunkDrain& drain, bool littleEndian) : drain_(&drain), littleEndian_(littleEndian)
+    {
+        Take(drain.Drain({}));
+    }
 
     static constexpr bool Writes = true;
 
-    void Byte(std::uint8_t value) noexcept { *out_++ = value; }
-    void Copy(const std::uint8_t* from, std::size_t count) noexcept
+    void Byte(std::uint8_t value)
     {
+        Need(1);
+        *out_++ = value;
+    }
+    void Copy(const std::uint8_t* from, std::size_t count)
+    {
+        if (count > Room()) [[unlikely]] {
+            CopyInPieces(from, count);
+            return;
+        }
         std::memcpy(out_, from, count);
         out_ += count;
     }
-    void Unsigned(std::uint64_t value, std::size_t width) noexcept
+    void Unsigned(std::uint64_t value, std::size_t width)
     {
+        Need(width);
         PutUnsigned(out_, value, width, littleEndian_);
         out_ += width;
     }
     [[nodiscard]] std::uint8_t* End() const noexcept { return out_; }
-    // Moves on past `count` bytes written through End().
+    // The bytes that can be written through End() before a put drains.
+    [[nodiscard]] std::size_t Room() const noexcept { return std::size_t(end_ - out_); }
+    // Moves on past `count` bytes written through End(), at most Room().
     void Advance(std::size_t count) noexcept { out_ += count; }
 
+    // The bytes written in all.
+    [[nodiscard]] std::size_t Written() const noexcept { return drained_ + std::size_t(out_ - start_); }
+    // Hands the last bytes to the drain (none without one).
+    void Finish()
+    {
+        if (drain_ != nullptr)
+            drain_->Finish({start_, out_});
+    }
+
 private:
-    std::uint8_t* out_;
+    void Need(std::size_t count)
+    {
+        if (count > Room()) [[unlikely]]
+            Refill();
+    }
+
+    void Refill()
+    {
+        if (drain_ == nullptr) // the room was taken for the largest output
+            throw std::length_error("chunk output larger than its room");
+        const std::span<const std::uint8_t> filled(start_, out_);
+        drained_ += filled.size();
+        Take(drain_->Drain(filled));
+    }
+
+    void Take(std::span<std::uint8_t> room)
+    {
+        start_ = out_ = room.data();
+        end_ = room.data() + room.size();
+    }
+
+    void CopyInPieces(const std::uint8_t* from, std::size_t count)
+    {
+        while (count > 0) {
+            if (Room() == 0)
+                Refill();
+            const std::size_t piece = count < Room() ? count : Room();
+            std::memcpy(out_, from, piece);
+            out_ += piece;
+            from += piece;
+            count -= piece;
+        }
+    }
+
+    ChunkDrain* drain_ = nullptr;
+    std::uint8_t* start_ = nullptr;
+    std::uint8_t* out_ = nullptr;
+    std::uint8_t* end_ = nullptr;
+    std::size_t drained_ = 0;
     bool littleEndian_;
 };
 

@@ -67,6 +67,19 @@ ChunkSummary inspect(std::span<const std::uint8_t> bytes, const ChunkStart& star
     return summaryOf(start, codec.Counts(), end, bytes.size());
 }
 
+// Writes the chunk `bytes` converted to `result.target` into `out`, in one
+// pass, and what it read into `result.input`.
+void convertInto(std::span<const std::uint8_t> bytes, const ChunkStart& start, const ConvertOptions& options,
+                 ChunkSink& out, ConvertedLayout& result)
+{
+    out.Copy(bytes.data(), start.prefixBytes);
+    WriteChunkHeader(result.target, start.mainUpvalues, out);
+    FunctionCodec<ChunkSink> codec(bytes, start, result.target, out, {options.exact, &result.rounded});
+    const std::size_t end = codec.MainFunction();
+    out.Copy(bytes.data() + end, bytes.size() - end);
+    result.input = summaryOf(start, codec.Counts(), end, bytes.size());
+}
+
 } // namespace
 
 ChunkKind ClassifyChunk(std::span<const std::uint8_t> bytes) noexcept
@@ -108,13 +121,27 @@ ConvertedLayout ConvertChunk(std::span<const std::uint8_t> bytes, const Layout& 
     // One pass into room for the largest output: no field grows more than
     // twice (4 to 8 bytes), the prefix and the trailing bytes are copies.
     result.bytes.resize(2 * bytes.size() + MaxHeaderBytes);
-    ChunkSink out(result.bytes.data(), result.target.endian == Endian::Little);
-    out.Copy(bytes.data(), start.prefixBytes);
-    WriteChunkHeader(result.target, start.mainUpvalues, out);
-    FunctionCodec<ChunkSink> codec(bytes, start, result.target, out, {options.exact, &result.rounded});
-    const std::size_t end = codec.MainFunction();
-    out.Copy(bytes.data() + end, bytes.size() - end);
-    result.bytes.resize(std::size_t(out.End() - result.bytes.data()));
-    result.input = summaryOf(start, codec.Counts(), end, bytes.size());
+    ChunkSink out(result.bytes, result.target.endian == Endian::Little);
+    convertInto(bytes, start, options, out, result);
+    result.bytes.resize(out.Written());
+    return result;
+}
+
+ConvertedLayout ConvertChunk(std::span<const std::uint8_t> bytes, const Layout& target,
+                             const ConvertOptions& options, ChunkDrain& drain)
+{
+    const ChunkStart start = ReadChunkStart(bytes);
+    ConvertedLayout result;
+    result.target = effectiveTarget(start, target);
+    ChunkSink out(drain, result.target.endian == Endian::Little);
+    if (result.target == start.layout) {
+        // Read whole first: a chunk that does not read hands nothing out.
+        result.input = inspect(bytes, start);
+        out.Copy(bytes.data(), bytes.size());
+        result.unchanged = true;
+    } else {
+        convertInto(bytes, start, options, out, result);
+    }
+    out.Finish();
     return result;
 }

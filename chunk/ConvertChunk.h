@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+class ChunkDrain; // ChunkCursor.h
+
 // What the first bytes of a file are.
 enum class ChunkKind { Empty, Lua, LuaJit, NotAChunk };
 
@@ -59,3 +61,10 @@ struct ConvertedLayout {
 // input's.
 [[nodiscard]] ConvertedLayout ConvertChunk(std::span<const std::uint8_t> bytes, const Layout& target,
                                            const ConvertOptions& options = {});
+
+// The same conversion, its output handed to `drain` a piece at a time as it
+// is made, never held whole (`bytes` of the result is left empty). Nothing
+// is handed out before the header reads and the target is known good; what
+// `drain` throws stops the conversion and comes through.
+[[nodiscard]] ConvertedLayout ConvertChunk(std::span<const std::uint8_t> bytes, const Layout& target,
+                                           const ConvertOptions& options, ChunkDrain& drain);

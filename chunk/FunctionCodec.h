@@ -430,7 +430,8 @@ private:
     std::size_t WidenedSingles(std::size_t most)
     {
         if constexpr (std::is_same_v<Sink, ChunkSink>) {
-            const std::size_t limit = std::min(most, in_.Left() / 5);
+            // As many as are there and fit the sink's room (a drained sink's is a piece).
+            const std::size_t limit = std::min({most, in_.Left() / 5, out_.Room() / 9});
             const std::uint8_t* in = in_.Here();
             std::uint8_t* out = out_.End();
             const bool littleIn = from_.endian == Endian::Little;

@@ -10,10 +10,12 @@
 #include "Report.h"
 #include "SaveOutput.h"
 #include "StandardOutput.h"
+#include "StreamedConversion.h"
 #include "StructureHint.h"
 
 #include <charconv>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <optional>
 #include <set>
@@ -58,9 +60,12 @@ std::optional<ErrorLine> convertOne(const Options& options, const Converter& con
                                             " is this input; give --in-place to replace it"};
         ByteBuffer input = batch.WithRoom([&] { return ReadInput(job.input); });
         bytesRead += input.size();
+        // A large file is converted straight into its file (StreamedConversion.h).
+        const std::unique_ptr<StreamedSave> streamed = BeginStreamed(options, convert, job, input.size(), batch);
         FileConversion result;
         try {
-            result = convert(std::move(input), job.input);
+            result = streamed ? ConvertStreamed(convert, input, job.input, *streamed)
+                              : convert(std::move(input), job.input);
         } catch (const Error&) {
             // The hint reads the chunk once more, only for a file that failed:
             // the run that succeeds neither parses twice nor keeps a copy.
@@ -74,6 +79,8 @@ std::optional<ErrorLine> convertOne(const Options& options, const Converter& con
             throw;
         }
         tellOf(options, report, job.input, result);
+        if (streamed)
+            return SaveStreamed(*streamed, job, result.outcome, report);
         if (options.toStandardOutput) {
             WriteOutBytes(result.bytes);
             report.Converted(result.outcome);

@@ -49,13 +49,16 @@ Converter LayoutConverter(const Options& options)
     }
     const ConvertOptions convertOptions{options.exact};
 
-    return [target, like, widen, convertOptions](ByteBuffer&& input, const std::filesystem::path&) {
+    // Into `drain` where one is given, else whole.
+    const auto convert = [target, like, widen, convertOptions](std::span<const std::uint8_t> input,
+                                                               ChunkDrain* drain) {
         refuseOtherKinds(input);
         const Layout layout = ReadLayout(input);
         Layout to = ResolveTarget(target, layout, like);
         if (widen) // integer numbers (5.1, 5.2) are refused: they cannot become doubles
             to = WidenedTarget(to);
-        ConvertedLayout converted = ConvertChunk(input, to, convertOptions);
+        ConvertedLayout converted = drain != nullptr ? ConvertChunk(input, to, convertOptions, *drain)
+                                                     : ConvertChunk(input, to, convertOptions);
         FileConversion result;
         result.outcome.unchanged = converted.unchanged;
         result.outcome.rounded = converted.rounded.size();
@@ -66,4 +69,9 @@ Converter LayoutConverter(const Options& options)
         result.bytes = std::move(converted.bytes);
         return result;
     };
+    return Converter(
+        [convert](ByteBuffer&& input, const std::filesystem::path&) { return convert(input, nullptr); },
+        [convert](std::span<const std::uint8_t> input, const std::filesystem::path&, ChunkDrain& out) {
+            return convert(input, &out);
+        });
 }

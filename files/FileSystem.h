@@ -42,6 +42,10 @@ public:
     [[nodiscard]] virtual bool Flush() = 0;
     // Which file system holds it.
     [[nodiscard]] virtual std::uint64_t Volume() const = 0;
+    // Starts putting the `length` bytes written from `offset` on disk, without
+    // waiting, so that a later Flush waits only for what is left. Where the
+    // system has no such call, nothing.
+    virtual void StartWriteback(std::uint64_t /*offset*/, std::uint64_t /*length*/) {}
 
     enum class Replaced {
         Done,
@@ -89,6 +93,9 @@ void FlushFolders(std::span<Temporary* const> files);
 class Input : public ByteSource {
 public:
     [[nodiscard]] virtual std::uint64_t Size() const = 0;
+    // Up to `size` bytes from `offset` into `buffer`, wherever Read is: the
+    // count read, 0 at the end, -1 on error. Calls may run at the same time.
+    [[nodiscard]] virtual std::ptrdiff_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) = 0;
 };
 
 // The regular file at `path`, open for reading; null for anything else

@@ -6,6 +6,7 @@
 #include "FileSystem.h"
 #include "HugePageMemory.h"
 #include "ReadAll.h"
+#include "ReadInParts.h"
 
 #include <memory>
 #include <new>
@@ -26,7 +27,9 @@ ByteBuffer ReadWholeFile(const std::string& path)
     // On huge pages: a converted image made from it is allocated there too.
     ByteBuffer bytes = HugePageBuffer();
     try {
-        if (!ReadAll(*file, size, bytes))
+        const bool read = size >= ReadInPartsFrom ? ReadInParts(*file, size, bytes, ReadParts)
+                                                  : ReadAll(*file, size, bytes);
+        if (!read)
             throw CannotOpenFile(path);
     } catch (const std::bad_alloc&) {
         throw FileTooLarge(path, size);

@@ -11,4 +11,8 @@ namespace file_system {
 // temporary is created, put in place or dropped. Nothing on Windows.
 void RemoveTemporariesOnStop();
 
+// Keeps those signals off the calling thread, a helper of the saving one,
+// so that their handler never runs beside it. Nothing on Windows.
+void HoldStopSignalsOnThisThread();
+
 } // namespace file_system

@@ -289,6 +289,17 @@ public:
 
     std::uint64_t Volume() const override { return volume_; }
 
+    void StartWriteback(std::uint64_t offset, std::uint64_t length) override
+    {
+#if defined(__linux__)
+        if (fd_ >= 0) // a hint: a failure shows in the flush
+            (void)::sync_file_range(fd_, off64_t(offset), off64_t(length), SYNC_FILE_RANGE_WRITE);
+#else
+        (void)offset;
+        (void)length;
+#endif
+    }
+
     [[nodiscard]] const std::string& Target() const { return target_; }
 
     Replaced Replace(bool flushFolder) override
@@ -564,6 +575,15 @@ public:
     {
         for (;;) {
             const ssize_t got = ::read(fd_, buffer, size);
+            if (got >= 0 || errno != EINTR)
+                return got;
+        }
+    }
+
+    std::ptrdiff_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override
+    {
+        for (;;) {
+            const ssize_t got = ::pread(fd_, buffer, size, off_t(offset));
             if (got >= 0 || errno != EINTR)
                 return got;
         }

@@ -48,6 +48,15 @@ void ForgetTemporary(int slot)
         names[slot].store(nullptr, std::memory_order_release);
 }
 
+void HoldStopSignalsOnThisThread()
+{
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal : StopSignals)
+        sigaddset(&stops, signal);
+    (void)::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+}
+
 void RemoveTemporariesOnStop()
 {
     for (const int signal : StopSignals) {

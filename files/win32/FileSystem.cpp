@@ -92,6 +92,10 @@ public:
 
     std::uint64_t Volume() const override { return volume_; }
 
+    // Windows has no call that starts a range's writeback without waiting
+    // for it: left to the flush.
+    void StartWriteback(std::uint64_t /*offset*/, std::uint64_t /*length*/) override {}
+
     // MoveFileExW, not ReplaceFileW: ReplaceFileW would keep the replaced
     // file's attributes and access rights, but it is not one step (Wine makes
     // it two renames, and Windows documents failures that leave no file under
@@ -254,6 +258,18 @@ public:
         DWORD got = 0;
         if (!::ReadFile(file_.Get(), buffer, DWORD(std::min(size, ReadChunk)), &got, nullptr))
             return -1;
+        return std::ptrdiff_t(got);
+    }
+
+    // With an offset of its own: the end of the file is ERROR_HANDLE_EOF.
+    std::ptrdiff_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override
+    {
+        OVERLAPPED at {};
+        at.Offset = DWORD(offset);
+        at.OffsetHigh = DWORD(offset >> 32);
+        DWORD got = 0;
+        if (!::ReadFile(file_.Get(), buffer, DWORD(std::min(size, ReadChunk)), &got, &at))
+            return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
         return std::ptrdiff_t(got);
     }
 

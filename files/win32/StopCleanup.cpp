@@ -8,4 +8,6 @@ namespace file_system {
 // is what removes it here.
 void RemoveTemporariesOnStop() {}
 
+void HoldStopSignalsOnThisThread() {}
+
 } // namespace file_system

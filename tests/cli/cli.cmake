@@ -67,6 +67,12 @@ if(NOT CMAKE_CROSSCOMPILING)
     add_test(NAME cli.InterruptedRunLeavesOnlyWholeFiles
         COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/interrupted_run.py
                 --work ${work}/interrupted --cli ${cli})
+    # A large chunk converted straight into its file: the same bytes, a chunk
+    # that fails mid-way and a write beyond ulimit -f told as for any file,
+    # the old target kept, no temporary left.
+    add_test(NAME cli.LargeFileStreamed
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/large_file.py
+                --work ${work}/large-file --cli ${cli})
     # Folders with unreadable files and subfolders (as user nobody when the
     # tests run as root), links, paths longer than PATH_MAX: the walk goes on.
     add_test(NAME cli.FolderWalk
@@ -74,7 +80,7 @@ if(NOT CMAKE_CROSSCOMPILING)
                 --work ${work}/walk --cli ${cli})
     set_tests_properties(cli.Table cli.RealChunks.DebianLibraries cli.RealChunks.OwnScripts
                          cli.AskOnTerminal cli.ManPage cli.BigEndianPlanWithFixHeader
-                         cli.InterruptedRunLeavesOnlyWholeFiles cli.FolderWalk cli.PlanAndAskSafety
+                         cli.InterruptedRunLeavesOnlyWholeFiles cli.LargeFileStreamed cli.FolderWalk cli.PlanAndAskSafety
                          cli.InfoJson cli.BashCompletion PROPERTIES LABELS cli TIMEOUT 300)
 endif()
 

@@ -30,6 +30,10 @@ public:
     }
 
     std::ptrdiff_t Read(std::uint8_t* buffer, std::size_t size) override { return file_->Read(buffer, size); }
+    std::ptrdiff_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override
+    {
+        return file_->ReadAt(offset, buffer, size);
+    }
 
 private:
     std::unique_ptr<file_system::Input> file_;
