@@ -45,8 +45,13 @@ private:
 
 ByteBuffer ReadInput(const std::filesystem::path& path)
 {
+    return ReadInput(path, {});
+}
+
+ByteBuffer ReadInput(const std::filesystem::path& path, const std::function<void(std::uint64_t)>& sized)
+{
     try {
-        return ReadWholeFile(PathText(path));
+        return ReadWholeFile(PathText(path), sized);
     } catch (Error& error) {
         // Told under the file's name, with the system's reason.
         error.InFile(path);

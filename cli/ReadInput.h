@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 // The whole file `path`, read as the window reads it. Throws Error (kind
 // File) when it cannot be read, kind Memory when it is too large.
 [[nodiscard]] ByteBuffer ReadInput(const std::filesystem::path& path);
+// The same; `sized` is told the file's size before it is read (and may throw).
+[[nodiscard]] ByteBuffer ReadInput(const std::filesystem::path& path, const std::function<void(std::uint64_t)>& sized);
 
 // The bytes of `path` that say what it is (ClassifyChunk's input): its first
 // four, or, after a first line starting with '#' (read past, however long,
