@@ -599,8 +599,14 @@ private:
 
 std::unique_ptr<Target> FindTarget(const std::string& path)
 {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    // The name itself first: a new target (nothing there) or a file that
+    // is no link is known from this one look.
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0)
+        return std::make_unique<FileTarget>(Target::Kind::Replace, path, nullptr);
+    const bool isLink = S_ISLNK(link.st_mode);
+    struct stat info = link;
+    if (isLink && ::stat(path.c_str(), &info) != 0) {
         // Missing, or a dangling link: the file the links name is created.
         return std::make_unique<FileTarget>(Target::Kind::Replace, endOfLinks(path), nullptr);
     }
@@ -614,8 +620,6 @@ std::unique_ptr<Target> FindTarget(const std::string& path)
     // where the folder would allow the rename.
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
         return std::make_unique<FileTarget>(Target::Kind::Refused, path, nullptr);
-    struct stat link {};
-    const bool isLink = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
     return std::make_unique<FileTarget>(Target::Kind::Replace, isLink ? realPathOf(path) : path, &info);
 }
 
