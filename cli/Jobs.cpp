@@ -2,6 +2,7 @@
 
 #include "ConvertChunk.h"
 #include "ConvertTogether.h"
+#include "Descriptors.h"
 #include "Error.h"
 #include "ErrorLine.h"
 #include "LayoutConversion.h"
@@ -91,6 +92,7 @@ struct Looked {
     bool regular = false;
     ChunkKind kind = ChunkKind::NotAChunk;
     std::optional<ErrorLine> readFailure;
+    bool ranOut = false; // no descriptor for it then: looked at again alone
 };
 
 Looked look(const fs::path& file)
@@ -107,6 +109,9 @@ Looked look(const fs::path& file)
         return looked;
     try {
         looked.kind = ClassifyChunk(ReadSignature(file));
+    } catch (const NoDescriptorsLeft& readError) {
+        looked.ranOut = true;
+        looked.readFailure = ErrorLineFor(readError, file);
     } catch (const Error& readError) {
         looked.readFailure = ErrorLineFor(readError, file);
     }
@@ -185,7 +190,8 @@ void collectFolder(const Options& options, const fs::path& folder, std::vector<J
             report.Skipped(name.path, "a link to a folder, not followed");
             break;
         case Found::What::File:
-            tellOf(options, folder, name.path, looked[i], jobs, report);
+            // One that found no descriptor among others is looked at again alone.
+            tellOf(options, folder, name.path, looked[i].ranOut ? look(name.path) : looked[i], jobs, report);
             break;
         }
     }

@@ -1,5 +1,6 @@
 #include "ReadInput.h"
 
+#include "Descriptors.h"
 #include "Error.h"
 #include "FileMessages.h"
 #include "FileSystem.h"
@@ -62,8 +63,14 @@ ByteBuffer ReadInput(const std::filesystem::path& path, const std::function<void
 std::vector<std::uint8_t> ReadSignature(const std::filesystem::path& path)
 {
     const std::unique_ptr<file_system::Input> file = file_system::OpenRegularFile(PathText(path));
-    if (!file)
-        throw CannotOpenFile(PathText(path)).InFile(path);
+    if (!file) {
+        const bool ranOut = file_system::DescriptorsRanOut();
+        Error error = CannotOpenFile(PathText(path));
+        error.InFile(path);
+        if (ranOut)
+            throw NoDescriptorsLeft(error);
+        throw error;
+    }
     ByteReader reader(*file, path);
     std::vector<std::uint8_t> head;
     std::optional<std::uint8_t> byte = reader.Next();

@@ -16,5 +16,6 @@
 // The bytes of `path` that say what it is (ClassifyChunk's input): its first
 // four, or, after a first line starting with '#' (read past, however long,
 // and not kept), '#', '\n' and the four after that line. Throws Error (kind
-// File) with the system's reason when it cannot be opened or read.
+// File) with the system's reason when it cannot be opened or read;
+// NoDescriptorsLeft when it could not be opened for want of descriptors.
 [[nodiscard]] std::vector<std::uint8_t> ReadSignature(const std::filesystem::path& path);
