@@ -68,11 +68,16 @@ public:
     std::unique_ptr<JobDone> Take(std::size_t index)
     {
         std::unique_lock<std::mutex> lock(guard_);
+        waitingFor_ = index;
         ready_.wait(lock, [&] { return results_[index] != nullptr; });
+        waitingFor_ = NoOne;
         std::unique_ptr<JobDone> done = std::move(results_[index]);
+        const std::size_t before = allowed_;
         allowed_ = std::min(run_.jobs.size(), index + 1 + ahead_);
+        const bool more = allowed_ > before;
         lock.unlock();
-        wanted_.notify_all();
+        if (more)
+            wanted_.notify_one(); // one more job may be begun
         return done;
     }
 
@@ -106,8 +111,10 @@ private:
             work(index, *done, lastFolder);
             lock.lock();
             results_[index] = std::move(done);
+            const bool waitedFor = waitingFor_ == index;
             lock.unlock();
-            ready_.notify_all();
+            if (waitedFor)
+                ready_.notify_one();
         }
     }
 
@@ -170,6 +177,8 @@ private:
     std::vector<std::unique_ptr<JobDone>> results_;
     std::size_t next_ = 0;
     std::size_t allowed_ = 0; // jobs before this may be begun
+    static constexpr std::size_t NoOne = std::size_t(-1);
+    std::size_t waitingFor_ = NoOne; // the job whose result the caller waits for
     bool stopping_ = false;
     MemoryTurns turns_;
     std::vector<std::thread> threads_;
@@ -212,9 +221,10 @@ void ConvertTogether(const TogetherRun& run, std::size_t workers, OutputBatch& b
                      std::uint64_t& bytesRead)
 {
     const std::size_t count = run.jobs.size();
-    // The files written ahead hold a descriptor each, as the batch's do:
+    // The files written ahead (a batch's worth, so that the next batch is
+    // made while one is flushed) hold a descriptor each, as the batch's do:
     // together within the batch's bound.
-    const std::size_t ahead = std::max<std::size_t>(1, std::min<std::size_t>(64, OutputBatch::FilesAllowed() / 2));
+    const std::size_t ahead = std::max<std::size_t>(1, std::min(BatchFiles, OutputBatch::FilesAllowed() / 2));
     batch.HoldRoomFor(ahead);
     Workers pool(run, batch, ahead);
     std::size_t index = 0;

@@ -12,8 +12,8 @@
 #include <vector>
 
 // A folder run's files converted on several threads at once, each read,
-// converted and written to its temporary file by a worker, its flush begun;
-// everything the user sees is told on the calling thread, in the files'
+// converted and written to its temporary file by a worker, while the
+// calling thread commits the batches; everything the user sees is told on the calling thread, in the files'
 // order, as a run one file at a time tells it.
 struct TogetherRun {
     const std::vector<Job>& jobs;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 // The memory that the files converted at once may take, handed out in the
 // files' order: each file in its turn takes its share once there is room, or
@@ -27,9 +28,18 @@ public:
     struct Stopped {};
 
 private:
+    // A file waiting, woken only when it is its turn: no file is woken for
+    // another's.
+    struct Waiter {
+        std::size_t index;
+        std::condition_variable wake;
+    };
+    void wait(std::unique_lock<std::mutex>& lock, std::size_t index, std::uint64_t bytes);
+    void wakeTheTurn();
+
     std::uint64_t limit_;
     std::mutex guard_;
-    std::condition_variable changed_;
+    std::vector<Waiter*> waiting_;
     std::size_t turn_ = 0;
     std::uint64_t inFlight_ = 0;
     bool stopped_ = false;

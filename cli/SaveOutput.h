@@ -34,8 +34,8 @@ public:
 
     // What Add does up to the batch, for another thread (any number at
     // once): `output`'s folder made (not again when it is `lastFolder`, the
-    // caller's own, where the file before went) and the file written aside,
-    // its flush begun. Null where Add must do it (SaveBatch::WriteAside).
+    // caller's own, where the file before went) and the file written
+    // aside. Null where Add must do it (SaveBatch::WriteAside).
     // Throws as Add does, NoDescriptorsLeft when the descriptors ran out.
     [[nodiscard]] std::unique_ptr<SaveBatch::Written> WriteAside(const std::filesystem::path& output,
                                                                  std::span<const std::uint8_t> bytes,

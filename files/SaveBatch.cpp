@@ -106,9 +106,7 @@ std::unique_ptr<SaveBatch::Written> SaveBatch::WriteAside(const std::string& pat
     // unnamed, or locked as live), so callers bound their batches.
     if (!file_system::WriteAll(*file, bytes) || !file->Close())
         throw StreamWriteErrorIn(path);
-    auto written = std::make_unique<Written>(path, std::move(file));
-    written->beginFlush(flushes_);
-    return written;
+    return std::make_unique<Written>(path, std::move(file));
 }
 
 void SaveBatch::Add(std::unique_ptr<Written> file)
@@ -138,18 +136,20 @@ void SaveBatch::Add(const std::string& path, std::span<const std::uint8_t> bytes
         cannotCreate(path);
     if (!file_system::WriteAll(*file, bytes) || !file->Close())
         throw StreamWriteErrorIn(path);
-    auto written = std::make_unique<Written>(path, std::move(file));
-    written->beginFlush(flushes_);
-    files_.push_back(std::move(written));
+    files_.push_back(std::make_unique<Written>(path, std::move(file)));
 }
 
 void SaveBatch::CommitEach(const std::function<void(std::size_t, const Error&)>& failed)
 {
     std::vector<std::unique_ptr<Written>> files = std::move(files_);
     files_.clear();
-    // Each file waits for its own flush, begun when it was written; each
-    // failure is told with the reason that flush got. Then it takes its
-    // target's name, in the order added.
+    // The batch's flushes begun at once on the pool's threads, so that the
+    // file system commits them together (begun as each file was written,
+    // they cost more: docs/performance.md). Each file waits for its own,
+    // and a failure is told with the reason that flush got; then it takes
+    // its target's name, in the order added.
+    for (const std::unique_ptr<Written>& file : files)
+        file->beginFlush(flushes_);
     std::vector<file_system::Temporary*> replaced;
     replaced.reserve(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {

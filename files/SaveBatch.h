@@ -17,10 +17,10 @@ class Temporary;
 
 // Saves many files as SaveBytesToFile saves one (a good file is never
 // replaced by a partial one), but flushes them to disk together: only these
-// files, never another program's unwritten data. Each file's flush is begun
-// as soon as it is written, on a pool of threads the batch keeps (on Linux
-// many at once, so that the file system commits them in one go; one by one
-// on Windows), so that the flushes wait while the next files are made.
+// files, never another program's unwritten data, on a pool of threads that
+// the batch starts once and keeps (on Linux many at once, so that the file
+// system commits them in one go; one by one on Windows). Files may be
+// written aside on other threads meanwhile (WriteAside).
 //
 //   SaveBatch batch;
 //   batch.Add(first, bytes); batch.Add(second, other);
@@ -39,8 +39,8 @@ public:
     SaveBatch& operator=(const SaveBatch&) = delete;
     ~SaveBatch();
 
-    // Writes `bytes` to a temporary file beside `path` (UTF-8) and begins
-    // its flush. Throws Error "Cannot create file <path>" or "Stream write
+    // Writes `bytes` to a temporary file beside `path` (UTF-8), not flushed
+    // yet. Throws Error "Cannot create file <path>" or "Stream write
     // error in file <path>"; the files added before stay in the batch. Each
     // temporary holds a descriptor until CommitEach: keep batches well within
     // OpenFilesAllowed (Descriptors.h). When the descriptors run out it
@@ -49,7 +49,7 @@ public:
 
     // What Add does up to the batch, on any thread at once (another than
     // the one that calls Add, Commit and destroys the batch may call it):
-    // the file written and its flush begun. Null where that thread must do
+    // the file written, not flushed yet. Null where that thread must do
     // it with Add: a device or pipe, a folder where the temporary needs a
     // name (a stop's cleanup must know it), or one that could not be made
     // this way. Throws as Add does.
@@ -76,8 +76,8 @@ private:
     std::vector<std::unique_ptr<Written>> files_; // dropped before the pool ends
 };
 
-// A file written beside its target, its flush begun, not yet in a batch.
-// Dropped, it waits for a flush under way and removes its temporary.
+// A file written beside its target, not yet in place. Dropped, it waits
+// for a flush under way and removes its temporary.
 class SaveBatch::Written {
 public:
     Written(std::string path, std::unique_ptr<file_system::Temporary> file);
