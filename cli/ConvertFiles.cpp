@@ -1,5 +1,7 @@
 #include "ConvertFiles.h"
 
+#include "ConvertTogether.h"
+
 #include "Console.h"
 #include "Error.h"
 #include "ErrorLine.h"
@@ -47,13 +49,37 @@ void tellOf(const Options& options, Report& report, const std::filesystem::path&
                       shortest(constant.before) + " rounded to " + shortest(double(constant.after)));
 }
 
+// Converts the bytes of `job`'s input into `result` (straight into
+// `streamed`'s file where given); why it failed, if it did, with the hint
+// to use the window's scan where the scan can help.
+std::optional<ErrorLine> convertRead(const Options& options, const Converter& convert, const Job& job,
+                                     ByteBuffer&& input, FileConversion& result, bool suggestAsk,
+                                     StreamedSave* streamed = nullptr)
+{
+    try {
+        result = streamed ? ConvertStreamed(convert, input, job.input, *streamed)
+                          : convert(std::move(input), job.input);
+        return std::nullopt;
+    } catch (const Error& error) {
+        // The hint reads the chunk once more, only for a file that failed:
+        // the run that succeeds neither parses twice nor keeps a copy.
+        std::string hint;
+        if (suggestAsk) {
+            try {
+                hint = StructureHint(ReadInput(job.input), options.command);
+            } catch (const Error&) {
+                // Unreadable now: the failure is told without a hint.
+            }
+        }
+        return ErrorLineFor(error, job.input, hint);
+    }
+}
+
 // Converts one file into `batch`; returns why it failed, if it did.
 std::optional<ErrorLine> convertOne(const Options& options, const Converter& convert,
                                     const Job& job, OutputBatch& batch, Report& report,
                                     std::uint64_t& bytesRead, bool suggestAsk)
 {
-    // The hint to use the window's scan, only where the scan can help.
-    std::string hint;
     try {
         if (!options.inPlace && !options.toStandardOutput && SameFile(job.input, job.output))
             return ErrorLine{job.input, "the output " + PathText(job.output) +
@@ -63,21 +89,9 @@ std::optional<ErrorLine> convertOne(const Options& options, const Converter& con
         // A large file is converted straight into its file (StreamedConversion.h).
         const std::unique_ptr<StreamedSave> streamed = BeginStreamed(options, convert, job, input.size(), batch);
         FileConversion result;
-        try {
-            result = streamed ? ConvertStreamed(convert, input, job.input, *streamed)
-                              : convert(std::move(input), job.input);
-        } catch (const Error&) {
-            // The hint reads the chunk once more, only for a file that failed:
-            // the run that succeeds neither parses twice nor keeps a copy.
-            if (suggestAsk) {
-                try {
-                    hint = StructureHint(ReadInput(job.input), options.command);
-                } catch (const Error&) {
-                    // Unreadable now: the failure is told without a hint.
-                }
-            }
-            throw;
-        }
+        if (std::optional<ErrorLine> failure =
+                convertRead(options, convert, job, std::move(input), result, suggestAsk, streamed.get()))
+            return failure;
         tellOf(options, report, job.input, result);
         if (streamed)
             return SaveStreamed(*streamed, job, result.outcome, report);
@@ -89,10 +103,29 @@ std::optional<ErrorLine> convertOne(const Options& options, const Converter& con
         }
         return std::nullopt;
     } catch (const Error& error) {
-        return ErrorLineFor(error, job.input, hint);
+        return ErrorLineFor(error, job.input);
     } catch (const std::bad_alloc&) {
         return ErrorLine{job.input, "not enough memory to convert it"};
     }
+}
+
+// Whether each job's output is that of an earlier job of the run.
+std::vector<bool> outputsTaken(const std::vector<Job>& jobs)
+{
+    std::set<std::filesystem::path> outputs;
+    std::vector<bool> taken(jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        taken[i] = !outputs.insert(jobs[i].output.lexically_normal()).second;
+    return taken;
+}
+
+// Whether the run's files may be converted several at once: the structure's
+// answers (no plan walked in order, no terminal asked), into files.
+bool together(const Options& options)
+{
+    return (options.command == Command::Convert ||
+            (options.command == Command::Widen && options.answers == AnswerMode::Auto)) &&
+           !options.toStandardOutput;
 }
 
 } // namespace
@@ -102,23 +135,39 @@ int ConvertFiles(const Options& options, const Converter& convert, bool suggestA
     Report report(options.quiet, StderrIsTerminal() && options.answers != AnswerMode::Ask,
                   options.command == Command::Convert ? Tally::Rounded : Tally::Widened);
     const std::vector<Job> jobs = CollectJobs(options, report);
-    std::set<std::filesystem::path> outputs;
+    const std::vector<bool> taken = outputsTaken(jobs);
     std::uint64_t bytesRead = 0;
     // Files answered on the terminal are each put in place at once: a user
     // who stops the run keeps what was answered.
     OutputBatch batch(report, options.answers == AnswerMode::Ask ? 1 : BatchFiles, BatchBytes);
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
+    // One job on this thread, as the run one file at a time does it.
+    const auto alone = [&](std::size_t i) {
         const Job& job = jobs[i];
-        report.Progress(i, jobs.size(), bytesRead, job.input);
-        if (!outputs.insert(job.output.lexically_normal()).second) {
+        if (taken[i]) {
             report.Failed(job.input, "its output " + PathText(job.output) +
                                          " is also the output of an earlier input of this run");
-            continue;
+            return;
         }
         const std::optional<ErrorLine> failure =
             convertOne(options, convert, job, batch, report, bytesRead, suggestAsk);
         if (failure)
             report.Failed(*failure);
+    };
+    const std::size_t workers = together(options) ? WorkersFor(jobs.size()) : 1;
+    if (workers > 1) {
+        const TogetherRun run{
+            jobs, taken, !options.inPlace,
+            [&](const Job& job, ByteBuffer&& input, FileConversion& result) {
+                return convertRead(options, convert, job, std::move(input), result, suggestAsk);
+            },
+            [&](const Job& job, const FileConversion& result) { tellOf(options, report, job.input, result); },
+            alone};
+        ConvertTogether(run, workers, batch, report, bytesRead);
+    } else {
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            report.Progress(i, jobs.size(), bytesRead, jobs[i].input);
+            alone(i);
+        }
     }
     batch.Commit();
     report.Summary();

@@ -67,7 +67,10 @@ std::string PathText(const std::filesystem::path& path)
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
 {
+    // Where `b` does not exist (a new output, the usual case) one look is enough.
     std::error_code error;
+    if (!std::filesystem::exists(b, error))
+        return false;
     const bool same = std::filesystem::equivalent(a, b, error);
     return !error && same;
 }

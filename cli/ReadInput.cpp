@@ -1,5 +1,6 @@
 #include "ReadInput.h"
 
+#include "Descriptors.h"
 #include "Error.h"
 #include "FileMessages.h"
 #include "FileSystem.h"
@@ -45,8 +46,13 @@ private:
 
 ByteBuffer ReadInput(const std::filesystem::path& path)
 {
+    return ReadInput(path, {});
+}
+
+ByteBuffer ReadInput(const std::filesystem::path& path, const std::function<void(std::uint64_t)>& sized)
+{
     try {
-        return ReadWholeFile(PathText(path));
+        return ReadWholeFile(PathText(path), sized);
     } catch (Error& error) {
         // Told under the file's name, with the system's reason.
         error.InFile(path);
@@ -57,8 +63,14 @@ ByteBuffer ReadInput(const std::filesystem::path& path)
 std::vector<std::uint8_t> ReadSignature(const std::filesystem::path& path)
 {
     const std::unique_ptr<file_system::Input> file = file_system::OpenRegularFile(PathText(path));
-    if (!file)
-        throw CannotOpenFile(PathText(path)).InFile(path);
+    if (!file) {
+        const bool ranOut = file_system::DescriptorsRanOut();
+        Error error = CannotOpenFile(PathText(path));
+        error.InFile(path);
+        if (ranOut)
+            throw NoDescriptorsLeft(error);
+        throw error;
+    }
     ByteReader reader(*file, path);
     std::vector<std::uint8_t> head;
     std::optional<std::uint8_t> byte = reader.Next();

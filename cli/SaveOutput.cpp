@@ -21,10 +21,62 @@ void createFolder(const std::filesystem::path& folder)
 
 } // namespace
 
+std::size_t OutputBatch::FilesAllowed()
+{
+    return std::max<std::size_t>(1, file_system::OpenFilesAllowed() / 2);
+}
+
 OutputBatch::OutputBatch(Report& report, std::size_t maxFiles, std::uint64_t maxBytes)
-    : report_(report), maxFiles_(std::max<std::size_t>(1, std::min(maxFiles, file_system::OpenFilesAllowed() / 2))),
+    : report_(report), maxFiles_(std::max<std::size_t>(1, std::min(maxFiles, FilesAllowed()))),
       maxBytes_(maxBytes)
 {
+}
+
+void OutputBatch::HoldRoomFor(std::size_t held)
+{
+    const std::size_t allowed = FilesAllowed();
+    maxFiles_ = std::max<std::size_t>(1, std::min(maxFiles_, allowed > held ? allowed - held : 1));
+}
+
+std::unique_ptr<SaveBatch::Written> OutputBatch::WriteAside(const std::filesystem::path& output,
+                                                            std::span<const std::uint8_t> bytes,
+                                                            std::filesystem::path& lastFolder)
+{
+    // As in Add: a folder gone since the file before is made again.
+    std::filesystem::path folder = output.parent_path();
+    const bool known = !folder.empty() && folder == lastFolder;
+    std::unique_ptr<SaveBatch::Written> written;
+    if (!known)
+        createFolder(folder);
+    try {
+        try {
+            written = batch_.WriteAside(PathText(output), bytes);
+        } catch (const NoDescriptorsLeft&) {
+            throw;
+        } catch (const Error&) {
+            std::error_code error;
+            if (!known || std::filesystem::is_directory(folder, error))
+                throw;
+            lastFolder.clear();
+            createFolder(folder);
+            written = batch_.WriteAside(PathText(output), bytes);
+        }
+    } catch (Error& error) {
+        error.InFile(output);
+        throw;
+    }
+    lastFolder = std::move(folder);
+    return written;
+}
+
+void OutputBatch::Add(const std::filesystem::path& input, std::unique_ptr<SaveBatch::Written> file,
+                      std::uint64_t size, const FileOutcome& outcome)
+{
+    batch_.Add(std::move(file));
+    added_.push_back({input, outcome});
+    bytes_ += size;
+    if (added_.size() >= maxFiles_ || bytes_ >= maxBytes_)
+        Commit();
 }
 
 void OutputBatch::Add(const std::filesystem::path& input, const std::filesystem::path& output,

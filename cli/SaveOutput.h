@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -30,6 +31,26 @@ public:
     // converted, with its `outcome`, once committed.
     void Add(const std::filesystem::path& input, const std::filesystem::path& output,
              std::span<const std::uint8_t> bytes, const FileOutcome& outcome);
+
+    // What Add does up to the batch, for another thread (any number at
+    // once): `output`'s folder made (not again when it is `lastFolder`, the
+    // caller's own, where the file before went) and the file written
+    // aside. Null where Add must do it (SaveBatch::WriteAside).
+    // Throws as Add does, NoDescriptorsLeft when the descriptors ran out.
+    [[nodiscard]] std::unique_ptr<SaveBatch::Written> WriteAside(const std::filesystem::path& output,
+                                                                 std::span<const std::uint8_t> bytes,
+                                                                 std::filesystem::path& lastFolder);
+
+    // Takes a file written by WriteAside for `input` into the batch, as Add does.
+    void Add(const std::filesystem::path& input, std::unique_ptr<SaveBatch::Written> file,
+             std::uint64_t size, const FileOutcome& outcome);
+
+    // Leaves room for `held` files written aside and not yet added: a batch
+    // is then committed that many files earlier (at least one file).
+    void HoldRoomFor(std::size_t held);
+
+    // The files that the batch and those held elsewhere may keep open at once.
+    [[nodiscard]] static std::size_t FilesAllowed();
 
     // Puts every file added in place, telling the report of each: converted,
     // or failed with the reason (the others go on).

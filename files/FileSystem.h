@@ -73,6 +73,10 @@ public:
     // Creates the temporary file of a Replace target, with what the replaced
     // file keeps; null when it cannot be created.
     [[nodiscard]] virtual std::unique_ptr<Temporary> CreateTemporary() const = 0;
+    // The same, but only a temporary that a stop's cleanup need not know of,
+    // which any thread may make (POSIX: an unnamed one; Windows: any); null
+    // where the folder cannot have one, or it cannot be created.
+    [[nodiscard]] virtual std::unique_ptr<Temporary> CreateUnlisted() const = 0;
 };
 
 [[nodiscard]] std::unique_ptr<Target> FindTarget(const std::string& path);
@@ -85,9 +89,14 @@ public:
 // same time.
 void FlushAll(std::span<Temporary* const> files, const std::function<void(std::size_t index)>& failed);
 
+// Runs `each(i)` for every i in [0, count), several at once where it can,
+// and returns when all are done.
+using RunEach = std::function<void(std::size_t count, const std::function<void(std::size_t)>& each)>;
+
 // Puts on disk the folder entries that Replace(false) made for `files`: each
-// folder once, where the system needs it, the folders together.
-void FlushFolders(std::span<Temporary* const> files);
+// folder once, where the system needs it, the folders together (on
+// `together` where given, else on threads of its own).
+void FlushFolders(std::span<Temporary* const> files, const RunEach& together = {});
 
 // A regular file open for reading, with the size it had when opened.
 class Input : public ByteSource {

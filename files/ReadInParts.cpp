@@ -1,6 +1,7 @@
 #include "ReadInParts.h"
 
 #include "FileSystem.h"
+#include "StopCleanup.h"
 
 #include <algorithm>
 #include <atomic>
@@ -50,10 +51,18 @@ bool ReadInParts(file_system::Input& file, std::uint64_t sizeHint, ByteBuffer& b
             got[at] = readPart(file, startOf(at), bytes.data() + startOf(at), lengthOf(at));
     };
     {
-        std::vector<std::jthread> readers;
+        // Joined however this block is left.
+        struct Readers : std::vector<std::thread> {
+            ~Readers()
+            {
+                for (std::thread& reader : *this)
+                    reader.join();
+            }
+        } readers;
+        readers.reserve(std::min(parts, blocks));
         for (std::size_t part = 1; part < std::min(parts, blocks); ++part) {
             try {
-                readers.emplace_back(read);
+                readers.push_back(file_system::StartWithoutStops(read));
             } catch (const std::system_error&) {
                 break; // no more threads to be had: the ones running read the rest
             }

@@ -14,6 +14,11 @@
 
 ByteBuffer ReadWholeFile(const std::string& path)
 {
+    return ReadWholeFile(path, {});
+}
+
+ByteBuffer ReadWholeFile(const std::string& path, const std::function<void(std::uint64_t)>& sized)
+{
     const std::unique_ptr<file_system::Input> file = file_system::OpenForReading(path);
     if (!file) {
         const bool ranOut = file_system::DescriptorsRanOut();
@@ -23,6 +28,8 @@ ByteBuffer ReadWholeFile(const std::string& path)
         throw error;
     }
     const std::uint64_t size = file->Size();
+    if (sized)
+        sized(size);
 
     // On huge pages: a converted image made from it is allocated there too.
     ByteBuffer bytes = HugePageBuffer();

@@ -2,6 +2,8 @@
 
 #include "ByteBuffer.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 // The whole content of the regular file `path` (UTF-8), read to its end.
@@ -12,3 +14,7 @@
 // text, Reason() the system's own words. Never blocks on a pipe. The bytes are
 // in HugePageMemory, and so is an image made from them.
 [[nodiscard]] ByteBuffer ReadWholeFile(const std::string& path);
+
+// The same; `sized` is told the file's size once it is open, before anything
+// is read or allocated, and may throw to read nothing.
+[[nodiscard]] ByteBuffer ReadWholeFile(const std::string& path, const std::function<void(std::uint64_t)>& sized);

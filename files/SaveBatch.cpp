@@ -6,10 +6,9 @@
 #include "FileSystem.h"
 #include "WriteAll.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
-
-SaveBatch::SaveBatch() = default;
-SaveBatch::~SaveBatch() = default; // each temporary file removes itself
 
 namespace {
 
@@ -24,6 +23,96 @@ namespace {
 }
 
 } // namespace
+
+struct SaveBatch::Written::Flush {
+    enum class Step { Queued, Running, Done, Dropped };
+    std::mutex guard;
+    std::condition_variable done;
+    Step step = Step::Queued;
+    std::optional<Error> failure; // with the reason its own flush got
+
+    // Claims the flush for the caller; false when someone else has.
+    bool claim()
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (step != Step::Queued)
+            return false;
+        step = Step::Running;
+        return true;
+    }
+    void flush(file_system::Temporary& file, const std::string& path)
+    {
+        std::optional<Error> failed;
+        if (!file.Flush())
+            failed = StreamWriteErrorIn(path); // the reason, taken on this thread
+        const std::lock_guard<std::mutex> lock(guard);
+        failure = std::move(failed);
+        step = Step::Done;
+        done.notify_all();
+    }
+};
+
+SaveBatch::Written::Written(std::string path, std::unique_ptr<file_system::Temporary> file)
+    : path_(std::move(path)), file_(std::move(file)), state_(std::make_shared<Flush>())
+{
+}
+
+SaveBatch::Written::~Written()
+{
+    // Not flushed once dropped; one under way is waited for, as it uses the file.
+    std::unique_lock<std::mutex> lock(state_->guard);
+    if (state_->step == Flush::Step::Queued)
+        state_->step = Flush::Step::Dropped;
+    else
+        state_->done.wait(lock, [&] { return state_->step == Flush::Step::Done; });
+}
+
+void SaveBatch::Written::beginFlush(FlushPool& pool)
+{
+    pool.Submit([state = state_, file = file_.get(), path = path_] {
+        if (state->claim())
+            state->flush(*file, path);
+    });
+}
+
+std::optional<Error> SaveBatch::Written::flushed()
+{
+    if (state_->claim())
+        state_->flush(*file_, path_);
+    std::unique_lock<std::mutex> lock(state_->guard);
+    state_->done.wait(lock, [&] { return state_->step == Flush::Step::Done; });
+    return state_->failure;
+}
+
+SaveBatch::SaveBatch() : flushes_(FlushThreadsAllowed()) {}
+SaveBatch::~SaveBatch() = default; // each temporary file removes itself
+
+std::unique_ptr<SaveBatch::Written> SaveBatch::WriteAside(const std::string& path,
+                                                          std::span<const std::uint8_t> bytes)
+{
+    const std::unique_ptr<file_system::Target> target = file_system::FindTarget(path);
+    switch (target->What()) {
+    case file_system::Target::Kind::Refused: throw CannotCreateFile(path);
+    case file_system::Target::Kind::InPlace: return nullptr;
+    case file_system::Target::Kind::Replace: break;
+    }
+    std::unique_ptr<file_system::Temporary> file = target->CreateUnlisted();
+    if (!file) {
+        if (file_system::DescriptorsRanOut())
+            cannotCreate(path);
+        return nullptr;
+    }
+    // A temporary keeps its descriptor until it is put in place (on Linux:
+    // unnamed, or locked as live), so callers bound their batches.
+    if (!file_system::WriteAll(*file, bytes) || !file->Close())
+        throw StreamWriteErrorIn(path);
+    return std::make_unique<Written>(path, std::move(file));
+}
+
+void SaveBatch::Add(std::unique_ptr<Written> file)
+{
+    files_.push_back(std::move(file));
+}
 
 void SaveBatch::Add(const std::string& path, std::span<const std::uint8_t> bytes)
 {
@@ -45,39 +134,38 @@ void SaveBatch::Add(const std::string& path, std::span<const std::uint8_t> bytes
     std::unique_ptr<file_system::Temporary> file = target->CreateTemporary();
     if (!file)
         cannotCreate(path);
-    // A temporary keeps its descriptor until it is put in place (on Linux:
-    // unnamed, or locked as live), so callers bound their batches.
     if (!file_system::WriteAll(*file, bytes) || !file->Close())
         throw StreamWriteErrorIn(path);
-    files_.push_back({path, std::move(file)});
+    files_.push_back(std::make_unique<Written>(path, std::move(file)));
 }
 
 void SaveBatch::CommitEach(const std::function<void(std::size_t, const Error&)>& failed)
 {
-    std::vector<Pending> files = std::move(files_);
+    std::vector<std::unique_ptr<Written>> files = std::move(files_);
     files_.clear();
-    std::vector<file_system::Temporary*> temporaries;
-    temporaries.reserve(files.size());
-    for (const Pending& pending : files)
-        temporaries.push_back(pending.file.get());
-    // Only this batch's files are flushed, together; each failure is told
-    // with the reason its own flush got, taken on the thread that tried.
-    std::vector<std::optional<Error>> notFlushed(files.size());
-    file_system::FlushAll(temporaries, [&](std::size_t i) { notFlushed[i] = StreamWriteErrorIn(files[i].path); });
+    // The batch's flushes begun at once on the pool's threads, so that the
+    // file system commits them together (begun as each file was written,
+    // they cost more: docs/performance.md). Each file waits for its own,
+    // and a failure is told with the reason that flush got; then it takes
+    // its target's name, in the order added.
+    for (const std::unique_ptr<Written>& file : files)
+        file->beginFlush(flushes_);
     std::vector<file_system::Temporary*> replaced;
     replaced.reserve(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (notFlushed[i]) {
-            failed(i, *notFlushed[i]);
+        if (const std::optional<Error> notFlushed = files[i]->flushed()) {
+            failed(i, *notFlushed);
             continue;
         }
-        switch (files[i].file->Replace(false)) {
-        case file_system::Temporary::Replaced::Done: replaced.push_back(files[i].file.get()); break;
-        case file_system::Temporary::Replaced::Refused: failed(i, CannotCreateFile(files[i].path)); break;
-        case file_system::Temporary::Replaced::Failed: failed(i, StreamWriteErrorIn(files[i].path)); break;
+        switch (files[i]->file_->Replace(false)) {
+        case file_system::Temporary::Replaced::Done: replaced.push_back(files[i]->file_.get()); break;
+        case file_system::Temporary::Replaced::Refused: failed(i, CannotCreateFile(files[i]->path_)); break;
+        case file_system::Temporary::Replaced::Failed: failed(i, StreamWriteErrorIn(files[i]->path_)); break;
         }
     }
     // Each folder's new entries on disk once, not one flush per file, the
-    // folders together.
-    file_system::FlushFolders(replaced);
+    // folders together on the pool's threads.
+    file_system::FlushFolders(replaced, [&](std::size_t count, const std::function<void(std::size_t)>& each) {
+        flushes_.RunAll(count, each);
+    });
 }

@@ -35,7 +35,7 @@ StreamedSave::StreamedSave(std::string path, std::unique_ptr<file_system::Tempor
         pieces_[i].bytes = std::make_unique_for_overwrite<std::uint8_t[]>(pieceBytes_);
         free_.push_back(pieces_.size() - 1 - i);
     }
-    writer_ = std::thread([this] { write(); });
+    writer_ = file_system::StartWithoutStops([this] { write(); });
 }
 
 StreamedSave::~StreamedSave()
@@ -98,7 +98,6 @@ void StreamedSave::Commit()
 // The writer's thread: each piece written in turn, its writeback started.
 void StreamedSave::write()
 {
-    file_system::HoldStopSignalsOnThisThread(); // their cleanup runs on the saving thread
     std::uint64_t offset = 0;
     std::unique_lock<std::mutex> lock(guard_);
     for (;;) {

@@ -305,13 +305,15 @@ public:
     Replaced Replace(bool flushFolder) override
     {
         // Between its name and the rename a stop by the user waits, so that
-        // an unnamed file is never left under its temporary name.
-        const HeldStopSignals held(unnamed_ != LinkBy::Nothing);
+        // an unnamed file is never left under its temporary name; a new
+        // target, linked in one step, has no such name to wait over.
+        std::optional<HeldStopSignals> held;
         if (unnamed_ != LinkBy::Nothing) {
             // A target that did not exist takes the file in one step: there
             // is never a temporary name. One made since is replaced.
             if (targetIsNew_ && linkUnnamed(fd_, unnamed_, target_))
                 return putInPlace(flushFolder);
+            held.emplace(true);
             if (!giveName())
                 return Replaced::Failed;
         }
@@ -469,26 +471,12 @@ public:
 
     std::unique_ptr<Temporary> CreateTemporary() const override
     {
-        // A replaced file keeps its permission bits; a new one gets the usual
-        // 0666 less the umask.
+        struct stat info {};
+        bool folderThere = false;
+        if (std::unique_ptr<Temporary> file = createUnnamedTemporary(info, folderThere))
+            return file;
         const mode_t mode = existing_ ? info_.st_mode & 07777 : 0666;
         const std::string folder = folderOf(file_);
-        // The folder is looked at once for its cleanup, its way of naming
-        // and its volume, which is the new file's.
-        struct stat info {};
-        const bool folderThere = ::stat(folder.empty() ? "." : folder.c_str(), &info) == 0;
-        if (folderThere)
-            removeStaleTemporariesIn(folder, info);
-        if (const LinkBy by = folderThere ? unnamedFilesIn(folder, info) : LinkBy::Nothing; by != LinkBy::Nothing) {
-            const int fd = createUnnamed(folder, mode);
-            if (fd >= 0) {
-                (void)lockAsLive(fd);
-                auto file = std::make_unique<TemporaryFile>(std::string(), file_, fd, by, !existing_, info.st_dev);
-                if (existing_)
-                    keepOwnerAndMode(fd, mode);
-                return file;
-            }
-        }
         for (int attempt = 0; attempt < 100; ++attempt) {
             // A stop waits until the new name is listed for its cleanup.
             const HeldStopSignals held(true);
@@ -511,7 +499,40 @@ public:
         return nullptr;
     }
 
+    std::unique_ptr<Temporary> CreateUnlisted() const override
+    {
+        struct stat info {};
+        bool folderThere = false;
+        return createUnnamedTemporary(info, folderThere);
+    }
+
 private:
+    // The unnamed temporary, where the folder (`info`, `folderThere`: what
+    // was found of it) can have one; null otherwise.
+    std::unique_ptr<Temporary> createUnnamedTemporary(struct stat& info, bool& folderThere) const
+    {
+        // A replaced file keeps its permission bits; a new one gets the usual
+        // 0666 less the umask.
+        const mode_t mode = existing_ ? info_.st_mode & 07777 : 0666;
+        const std::string folder = folderOf(file_);
+        // The folder is looked at once for its cleanup, its way of naming
+        // and its volume, which is the new file's.
+        folderThere = ::stat(folder.empty() ? "." : folder.c_str(), &info) == 0;
+        if (folderThere)
+            removeStaleTemporariesIn(folder, info);
+        if (const LinkBy by = folderThere ? unnamedFilesIn(folder, info) : LinkBy::Nothing; by != LinkBy::Nothing) {
+            const int fd = createUnnamed(folder, mode);
+            if (fd >= 0) {
+                (void)lockAsLive(fd);
+                auto file = std::make_unique<TemporaryFile>(std::string(), file_, fd, by, !existing_, info.st_dev);
+                if (existing_)
+                    keepOwnerAndMode(fd, mode);
+                return file;
+            }
+        }
+        return nullptr;
+    }
+
     // The owner and group of the replaced file where this process may give
     // them (root may; a user may keep a group of its own), then its mode,
     // which the umask must not narrow and a change of owner would clear.
@@ -598,8 +619,14 @@ private:
 
 std::unique_ptr<Target> FindTarget(const std::string& path)
 {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    // The name itself first: a new target (nothing there) or a file that
+    // is no link is known from this one look.
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0)
+        return std::make_unique<FileTarget>(Target::Kind::Replace, path, nullptr);
+    const bool isLink = S_ISLNK(link.st_mode);
+    struct stat info = link;
+    if (isLink && ::stat(path.c_str(), &info) != 0) {
         // Missing, or a dangling link: the file the links name is created.
         return std::make_unique<FileTarget>(Target::Kind::Replace, endOfLinks(path), nullptr);
     }
@@ -613,8 +640,6 @@ std::unique_ptr<Target> FindTarget(const std::string& path)
     // where the folder would allow the rename.
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
         return std::make_unique<FileTarget>(Target::Kind::Refused, path, nullptr);
-    struct stat link {};
-    const bool isLink = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
     return std::make_unique<FileTarget>(Target::Kind::Replace, isLink ? realPathOf(path) : path, &info);
 }
 
@@ -629,7 +654,7 @@ void FlushAll(std::span<Temporary* const> files, const std::function<void(std::s
     });
 }
 
-void FlushFolders(std::span<Temporary* const> files)
+void FlushFolders(std::span<Temporary* const> files, const RunEach& together)
 {
     std::vector<std::string> folders;
     std::set<std::string> seen;
@@ -638,7 +663,11 @@ void FlushFolders(std::span<Temporary* const> files)
         if (seen.insert(folder).second)
             folders.push_back(std::move(folder));
     }
-    RunTogether(folders.size(), MaxFlushThreads, [&](std::size_t i) { syncFolder(folders[i]); });
+    const auto each = [&](std::size_t i) { syncFolder(folders[i]); };
+    if (together)
+        together(folders.size(), each);
+    else
+        RunTogether(folders.size(), MaxFlushThreads, each);
 }
 
 std::unique_ptr<Input> OpenRegularFile(const std::string& path)

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace file_system {
@@ -48,15 +49,6 @@ void ForgetTemporary(int slot)
         names[slot].store(nullptr, std::memory_order_release);
 }
 
-void HoldStopSignalsOnThisThread()
-{
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (const int signal : StopSignals)
-        sigaddset(&stops, signal);
-    (void)::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
-}
-
 void RemoveTemporariesOnStop()
 {
     for (const int signal : StopSignals) {
@@ -69,6 +61,27 @@ void RemoveTemporariesOnStop()
         action.sa_flags = SA_RESETHAND | SA_NODEFER;
         (void)::sigaction(signal, &action, nullptr);
     }
+}
+
+std::thread StartWithoutStops(std::function<void()> body)
+{
+    // The new thread takes the mask it is started with.
+    sigset_t stops;
+    sigset_t old;
+    sigemptyset(&stops);
+    for (const int signal : StopSignals)
+        sigaddset(&stops, signal);
+    const bool held = ::pthread_sigmask(SIG_BLOCK, &stops, &old) == 0;
+    struct Restore {
+        bool held;
+        sigset_t& old;
+        ~Restore()
+        {
+            if (held)
+                ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        }
+    } restore {held, old};
+    return std::thread(std::move(body));
 }
 
 } // namespace file_system

@@ -2,6 +2,8 @@
 // that the file system can serve them in one go.
 #include "Together.h"
 
+#include "StopCleanup.h"
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -33,7 +35,7 @@ void RunTogether(std::size_t count, std::size_t threads, const std::function<voi
         helpers.reserve(wanted - 1);
     for (std::size_t t = 1; t < wanted; ++t) {
         try {
-            helpers.emplace_back(work);
+            helpers.push_back(file_system::StartWithoutStops(work));
         } catch (const std::system_error&) {
             break; // no more threads to be had: the ones running share the rest
         }

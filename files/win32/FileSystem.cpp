@@ -179,6 +179,9 @@ public:
         return nullptr;
     }
 
+    // Nothing here lists its temporaries for a stop's cleanup.
+    std::unique_ptr<Temporary> CreateUnlisted() const override { return CreateTemporary(); }
+
 private:
     Kind kind_;
     std::wstring file_;
@@ -341,7 +344,7 @@ void FlushAll(std::span<Temporary* const> files, const std::function<void(std::s
             failed(i);
 }
 
-void FlushFolders(std::span<Temporary* const> /*files*/)
+void FlushFolders(std::span<Temporary* const> /*files*/, const RunEach& /*together*/)
 {
     // MOVEFILE_WRITE_THROUGH has put each move on disk already.
 }

@@ -8,6 +8,9 @@ namespace file_system {
 // is what removes it here.
 void RemoveTemporariesOnStop() {}
 
-void HoldStopSignalsOnThisThread() {}
+std::thread StartWithoutStops(std::function<void()> body)
+{
+    return std::thread(std::move(body));
+}
 
 } // namespace file_system

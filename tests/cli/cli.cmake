@@ -73,6 +73,13 @@ if(NOT CMAKE_CROSSCOMPILING)
     add_test(NAME cli.LargeFileStreamed
         COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/large_file.py
                 --work ${work}/large-file --cli ${cli})
+    # A folder run's files converted several at once: every line in the
+    # files' order as a run of each file alone tells it, with failures of
+    # every kind mixed in (strace's injected faults), and large files among
+    # small ones converted one at a time (peak memory by GNU time).
+    add_test(NAME cli.TogetherRun
+        COMMAND Python3::Interpreter ${TARNWICK_CLI_TEST_DIR}/together_run.py
+                --work ${work}/together --cli ${cli})
     # Folders with unreadable files and subfolders (as user nobody when the
     # tests run as root), links, paths longer than PATH_MAX: the walk goes on.
     add_test(NAME cli.FolderWalk
@@ -80,7 +87,8 @@ if(NOT CMAKE_CROSSCOMPILING)
                 --work ${work}/walk --cli ${cli})
     set_tests_properties(cli.Table cli.RealChunks.DebianLibraries cli.RealChunks.OwnScripts
                          cli.AskOnTerminal cli.ManPage cli.BigEndianPlanWithFixHeader
-                         cli.InterruptedRunLeavesOnlyWholeFiles cli.LargeFileStreamed cli.FolderWalk cli.PlanAndAskSafety
+                         cli.InterruptedRunLeavesOnlyWholeFiles cli.LargeFileStreamed cli.FolderWalk
+                         cli.PlanAndAskSafety cli.TogetherRun
                          cli.InfoJson cli.BashCompletion PROPERTIES LABELS cli TIMEOUT 300)
 endif()
 
