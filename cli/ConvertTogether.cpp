@@ -6,6 +6,7 @@
 #include "Paths.h"
 #include "ReadInput.h"
 #include "StopCleanup.h"
+#include "StreamedConversion.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -136,7 +137,9 @@ private:
             }
             ByteBuffer input = ReadInput(job.input, [&](std::uint64_t size) {
                 turn.Take(MemoryFor(size));
-                if (MemoryFor(size) > MemoryInFlight)
+                // Too large to share the memory, or large enough to be
+                // written while converted: on the main thread, alone.
+                if (MemoryFor(size) > MemoryInFlight || size >= StreamedFrom)
                     throw LargeInput {};
             });
             done.bytesRead = input.size();
