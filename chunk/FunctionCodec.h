@@ -88,7 +88,7 @@ private:
             Part(part, depth);
     }
 
-    void Part(FunctionPart part, std::size_t depth)
+    [[gnu::always_inline]] void Part(FunctionPart part, std::size_t depth)
     {
         switch (part) {
         case FunctionPart::Source: String("source length"); break;
