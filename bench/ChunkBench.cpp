@@ -5,13 +5,18 @@
 // big-endian PowerPC writes it and as the float luac of 64-bit x86 does.
 //   Widen       - numbers to doubles, all else kept (`widen`);
 //   ToHost      - to the layout of this machine's stock Lua (`convert --to host`);
-//   Inspect     - the chunk read whole, nothing written.
+//   Inspect     - the chunk read whole, nothing written;
+//   Codec...    - the functions alone (FunctionCodec) into one buffer made
+//                 and touched beforehand: the codec's own work, without the
+//                 output's allocation and its page faults.
 // The summary prints ToHost / Widen of the big-endian chunk: what the
 // re-encoding of byte order and widths adds.
 
 #include "BenchReport.h"
 
+#include "ChunkStart.h"
 #include "ConvertChunk.h"
+#include "FunctionCodec.h"
 #include "Layout.h"
 
 #include <benchmark/benchmark.h>
@@ -156,20 +161,57 @@ void BM_Inspect_BigEndian32(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations() * BigEndian32().size()));
 }
 
+// The functions of `chunk` converted to `target` into a buffer reused by every run.
+void Codec(benchmark::State& state, const std::vector<std::uint8_t>& chunk, Layout target)
+{
+    const ChunkStart start = ReadChunkStart(chunk);
+    target.integerSize = start.layout.integerSize;
+    target.fieldWidths = start.layout.fieldWidths;
+    std::vector<std::uint8_t> out(2 * chunk.size());
+    const auto begin = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        ChunkSink sink(out.data(), target.endian == Endian::Little);
+        FunctionCodec<ChunkSink> codec(chunk, start, target, sink);
+        benchmark::DoNotOptimize(codec.MainFunction());
+        benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+    state.SetBytesProcessed(std::int64_t(state.iterations() * chunk.size()));
+    state.counters["s"] = took.count() / double(state.iterations());
+}
+
+void BM_CodecWiden_BigEndian32(benchmark::State& state)
+{
+    Codec(state, BigEndian32(), Widened(BigEndian32()));
+}
+void BM_CodecToHost_BigEndian32(benchmark::State& state)
+{
+    Codec(state, BigEndian32(), HostLayout(0x51));
+}
+void BM_CodecWiden_LittleEndian64(benchmark::State& state)
+{
+    Codec(state, LittleEndian64(), Widened(LittleEndian64()));
+}
+
 BENCHMARK(BM_Widen_BigEndian32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ToHost_BigEndian32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Widen_LittleEndian64)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Inspect_BigEndian32)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CodecWiden_BigEndian32)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CodecToHost_BigEndian32)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CodecWiden_LittleEndian64)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     return RunBenchmarks(argc, argv, [](const KeepingReporter& reporter) {
-        const auto widen = reporter.counter("BM_Widen_BigEndian32/real_time", "s");
-        const auto host = reporter.counter("BM_ToHost_BigEndian32/real_time", "s");
-        if (widen && host && *widen > 0)
-            std::printf("convert --to host / widen, big-endian 32-bit chunk: %.3fx (%.4f s / %.4f s)\n",
-                        *host / *widen, *host, *widen);
+        for (const char* way : {"", "Codec"}) {
+            const auto widen = reporter.counter(std::string("BM_") + way + "Widen_BigEndian32/real_time", "s");
+            const auto host = reporter.counter(std::string("BM_") + way + "ToHost_BigEndian32/real_time", "s");
+            if (widen && host && *widen > 0)
+                std::printf("%sconvert --to host / widen, big-endian 32-bit chunk: %.3fx (%.4f s / %.4f s)\n",
+                            *way ? "functions alone: " : "", *host / *widen, *host, *widen);
+        }
     });
 }

@@ -8,7 +8,7 @@
 #include <cstring>
 
 // A value of `width` bytes (1..8) at `at`, in the given byte order.
-[[nodiscard]] inline std::uint64_t LoadUnsigned(const std::uint8_t* at, std::size_t width,
+[[nodiscard, gnu::always_inline]] inline std::uint64_t LoadUnsigned(const std::uint8_t* at, std::size_t width,
                                                 bool littleEndian) noexcept
 {
     if (width == 4) {
@@ -32,7 +32,7 @@
 }
 
 // Writes `value` as `width` bytes (1..8) in the given byte order.
-inline void PutUnsigned(std::uint8_t* out, std::uint64_t value, std::size_t width,
+[[gnu::always_inline]] inline void PutUnsigned(std::uint8_t* out, std::uint64_t value, std::size_t width,
                         bool littleEndian) noexcept
 {
     if (width == 8) {

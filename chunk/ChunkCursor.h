@@ -27,18 +27,18 @@ public:
     [[nodiscard]] bool LittleEndian() const noexcept { return littleEndian_; }
     void SetLittleEndian(bool littleEndian) noexcept { littleEndian_ = littleEndian; }
 
-    void Need(std::size_t count, std::string_view field) const
+    [[gnu::always_inline]] void Need(std::size_t count, std::string_view field) const
     {
         if (count > Left()) [[unlikely]]
             Truncated(count, field);
     }
-    [[nodiscard]] std::uint8_t Byte(std::string_view field)
+    [[nodiscard, gnu::always_inline]] std::uint8_t Byte(std::string_view field)
     {
         Need(1, field);
         return bytes_[offset_++];
     }
     // An unsigned value of `width` bytes (1..8) in the chunk's byte order.
-    [[nodiscard]] std::uint64_t Unsigned(std::size_t width, std::string_view field)
+    [[nodiscard, gnu::always_inline]] std::uint64_t Unsigned(std::size_t width, std::string_view field)
     {
         Need(width, field);
         const std::uint64_t value = LoadUnsigned(bytes_.data() + offset_, width, littleEndian_);
@@ -46,12 +46,12 @@ public:
         return value;
     }
     // A two's complement value of `width` bytes (4 or 8).
-    [[nodiscard]] std::int64_t Signed(std::size_t width, std::string_view field)
+    [[nodiscard, gnu::always_inline]] std::int64_t Signed(std::size_t width, std::string_view field)
     {
         return SignExtend(Unsigned(width, field), width);
     }
     // Moves on `count` bytes, checked; returns where they start.
-    const std::uint8_t* Skip(std::size_t count, std::string_view field)
+    [[gnu::always_inline]] const std::uint8_t* Skip(std::size_t count, std::string_view field)
     {
         Need(count, field);
         const std::uint8_t* start = Here();
@@ -73,7 +73,7 @@ public:
     }
 
 private:
-    [[noreturn]] void Truncated(std::size_t count, std::string_view field) const
+    [[noreturn, gnu::cold, gnu::noinline]] void Truncated(std::size_t count, std::string_view field) const
     {
         Fail(offset_, "truncated: " + std::string(field) + " needs " + std::to_string(count) +
                           " bytes, " + std::to_string(Left()) + " left");

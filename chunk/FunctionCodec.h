@@ -197,7 +197,7 @@ private:
         if constexpr (Sink::Writes) {
             if (!FitsSigned(value, to_.intSize)) [[unlikely]]
                 DoesNotFit(at, what, value, "int");
-            out_.Unsigned(std::uint64_t(value), to_.intSize);
+            Put(std::uint64_t(value), to_.intSize);
         }
     }
 
@@ -239,6 +239,18 @@ private:
             const bool little = from_.endian == Endian::Little;
             for (std::size_t i = 0; i < n; ++i)
                 out_.Unsigned(LoadUnsigned(words + i * width, width, little), width);
+        }
+    }
+
+    // `value` as `width` bytes (1..8) of the target's byte order, stored
+    // from here with the output's position in a local.
+    [[gnu::always_inline]] void Put(std::uint64_t value, std::size_t width)
+    {
+        if constexpr (std::is_same_v<Sink, ChunkSink>) {
+            PutUnsigned(out_.End(), value, width, to_.endian == Endian::Little);
+            out_.Advance(width);
+        } else {
+            out_.Unsigned(value, width);
         }
     }
 
@@ -322,7 +334,7 @@ private:
         if constexpr (Sink::Writes) {
             if (to_.sizeTSize < 8 && value > std::numeric_limits<std::uint32_t>::max()) [[unlikely]]
                 SizeDoesNotFit(at, what, value);
-            out_.Unsigned(value, to_.sizeTSize);
+            Put(value, to_.sizeTSize);
         }
     }
 
@@ -401,7 +413,7 @@ private:
                     throw Error::At(ErrorKind::Conversion, in_.Offset() - (n - i) * width,
                                     "instruction " + Hex(word) + " does not fit in " +
                                         std::to_string(to_.instructionSize) + " bytes");
-                out_.Unsigned(word, to_.instructionSize);
+                Put(word, to_.instructionSize);
             }
         }
     }
@@ -482,14 +494,14 @@ private:
             if (from_.integralNumbers) {
                 PutInteger(at, ChunkCursor::SignExtend(bits, width), to_.numberSize, "integer number constant");
             } else if (width == to_.numberSize) {
-                out_.Unsigned(bits, width);
+                Put(bits, width);
             } else if (width == 4) {
-                out_.Unsigned(WidenSingleBits(std::uint32_t(bits)), 8);
+                Put(WidenSingleBits(std::uint32_t(bits)), 8);
             } else {
                 const NarrowedDouble narrowed = NarrowDoubleBits(bits);
                 if (!narrowed.exact)
                     Rounded(at, bits, narrowed.bits);
-                out_.Unsigned(narrowed.bits, 4);
+                Put(narrowed.bits, 4);
             }
         }
     }
@@ -551,7 +563,7 @@ private:
             throw Error::At(ErrorKind::Conversion, at,
                             std::string(what) + " " + std::to_string(value) + " does not fit in " +
                                 std::to_string(width) + " bytes");
-        out_.Unsigned(std::uint64_t(value), width);
+        Put(std::uint64_t(value), width);
     }
 
     ChunkCursor in_;
