@@ -230,11 +230,18 @@ private:
     void Reversed(const std::uint8_t* words, std::size_t n, std::size_t width)
     {
         if constexpr (std::is_same_v<Sink, ChunkSink>) {
-            if (width == 4)
-                ReverseWords4(words, out_.End(), n);
-            else
-                ReverseWords8(words, out_.End(), n);
-            out_.Advance(n * width);
+            // in pieces, so that no one write asks the sink for more than a piece
+            constexpr std::size_t Piece = 16384;
+            for (std::size_t done = 0; done < n;) {
+                const std::size_t k = std::min(Piece, n - done);
+                std::uint8_t* to = Room(k * width);
+                if (width == 4)
+                    ReverseWords4(words + done * 4, to, k);
+                else
+                    ReverseWords8(words + done * 8, to, k);
+                out_.Advance(k * width);
+                done += k;
+            }
         } else {
             const bool little = from_.endian == Endian::Little;
             for (std::size_t i = 0; i < n; ++i)
@@ -242,12 +249,17 @@ private:
         }
     }
 
+    // Where the next `count` bytes of output go, stored directly and then
+    // passed with out_.Advance(count): the one place where the codec writes
+    // other than through the sink's own calls.
+    [[nodiscard, gnu::always_inline]] std::uint8_t* Room(std::size_t /*count*/) noexcept { return out_.End(); }
+
     // `value` as `width` bytes (1..8) of the target's byte order, stored
     // from here with the output's position in a local.
     [[gnu::always_inline]] void Put(std::uint64_t value, std::size_t width)
     {
         if constexpr (std::is_same_v<Sink, ChunkSink>) {
-            PutUnsigned(out_.End(), value, width, to_.endian == Endian::Little);
+            PutUnsigned(Room(width), value, width, to_.endian == Endian::Little);
             out_.Advance(width);
         } else {
             out_.Unsigned(value, width);
@@ -259,7 +271,7 @@ private:
     [[gnu::always_inline]] void Bytes(const std::uint8_t* from, std::size_t n)
     {
         if constexpr (std::is_same_v<Sink, ChunkSink>) {
-            std::uint8_t* to = out_.End();
+            std::uint8_t* to = Room(n);
             if (n >= 8 && n <= 16) { // two 8-byte moves that may overlap
                 std::uint64_t head, tail;
                 std::memcpy(&head, from, 8);
@@ -529,7 +541,7 @@ private:
         if constexpr (std::is_same_v<Sink, ChunkSink>) {
             const std::size_t limit = std::min(most, in_.Left() / 5);
             const std::uint8_t* in = in_.Here();
-            std::uint8_t* out = out_.End();
+            std::uint8_t* out = Room(9 * limit);
             const bool littleIn = from_.endian == Endian::Little;
             const bool littleOut = to_.endian == Endian::Little;
             std::size_t k = 0;

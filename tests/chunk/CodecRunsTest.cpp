@@ -66,6 +66,22 @@ TEST(CodecRuns, InstructionsAndLinesOfEveryCountConvert)
         }
 }
 
+// Spans of the other byte order are re-encoded in pieces of 16384 words.
+TEST(CodecRuns, LongRunsAroundThePieceSizeConvert)
+{
+    for (const std::size_t count : {16383u, 16384u, 16385u, 3 * 16384u + 1}) {
+        SCOPED_TRACE(std::to_string(count) + " instructions");
+        lc::Function f{.hasSource = false};
+        f.code.clear();
+        f.lineInfo.clear();
+        for (std::size_t k = 0; k < count; ++k) {
+            f.code.push_back(std::uint32_t(k * 2654435761u));
+            f.lineInfo.push_back(std::int64_t(k));
+        }
+        expectEveryConversion(0x51, f);
+    }
+}
+
 // A chunk that ends with a run of fields, and where that run starts.
 struct EndCase {
     const char* name;
