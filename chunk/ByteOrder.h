@@ -8,7 +8,7 @@
 #include <cstring>
 
 // A value of `width` bytes (1..8) at `at`, in the given byte order.
-[[nodiscard]] inline std::uint64_t LoadUnsigned(const std::uint8_t* at, std::size_t width,
+[[nodiscard, gnu::always_inline]] inline std::uint64_t LoadUnsigned(const std::uint8_t* at, std::size_t width,
                                                 bool littleEndian) noexcept
 {
     if (width == 4) {
@@ -32,7 +32,7 @@
 }
 
 // Writes `value` as `width` bytes (1..8) in the given byte order.
-inline void PutUnsigned(std::uint8_t* out, std::uint64_t value, std::size_t width,
+[[gnu::always_inline]] inline void PutUnsigned(std::uint8_t* out, std::uint64_t value, std::size_t width,
                         bool littleEndian) noexcept
 {
     if (width == 8) {
@@ -51,5 +51,36 @@ inline void PutUnsigned(std::uint8_t* out, std::uint64_t value, std::size_t widt
     for (std::size_t k = 0; k < width; ++k) {
         const std::size_t at = littleEndian ? k : width - 1 - k;
         out[at] = static_cast<std::uint8_t>(value >> (8 * k));
+    }
+}
+
+// `count` 4-byte words from `in` to `out`, the bytes of each reversed: the
+// other byte order, two words a step.
+inline void ReverseWords4(const std::uint8_t* in, std::uint8_t* out, std::size_t count) noexcept
+{
+    std::size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        std::uint64_t pair;
+        std::memcpy(&pair, in + 4 * i, 8);
+        pair = __builtin_bswap64(pair);
+        pair = (pair << 32) | (pair >> 32);
+        std::memcpy(out + 4 * i, &pair, 8);
+    }
+    if (i < count) {
+        std::uint32_t word;
+        std::memcpy(&word, in + 4 * i, 4);
+        word = __builtin_bswap32(word);
+        std::memcpy(out + 4 * i, &word, 4);
+    }
+}
+
+// `count` 8-byte words from `in` to `out`, the bytes of each reversed.
+inline void ReverseWords8(const std::uint8_t* in, std::uint8_t* out, std::size_t count) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint64_t word;
+        std::memcpy(&word, in + 8 * i, 8);
+        word = __builtin_bswap64(word);
+        std::memcpy(out + 8 * i, &word, 8);
     }
 }

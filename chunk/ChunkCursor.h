@@ -28,18 +28,18 @@ public:
     [[nodiscard]] bool LittleEndian() const noexcept { return littleEndian_; }
     void SetLittleEndian(bool littleEndian) noexcept { littleEndian_ = littleEndian; }
 
-    void Need(std::size_t count, std::string_view field) const
+    [[gnu::always_inline]] void Need(std::size_t count, std::string_view field) const
     {
         if (count > Left()) [[unlikely]]
             Truncated(count, field);
     }
-    [[nodiscard]] std::uint8_t Byte(std::string_view field)
+    [[nodiscard, gnu::always_inline]] std::uint8_t Byte(std::string_view field)
     {
         Need(1, field);
         return bytes_[offset_++];
     }
     // An unsigned value of `width` bytes (1..8) in the chunk's byte order.
-    [[nodiscard]] std::uint64_t Unsigned(std::size_t width, std::string_view field)
+    [[nodiscard, gnu::always_inline]] std::uint64_t Unsigned(std::size_t width, std::string_view field)
     {
         Need(width, field);
         const std::uint64_t value = LoadUnsigned(bytes_.data() + offset_, width, littleEndian_);
@@ -47,12 +47,12 @@ public:
         return value;
     }
     // A two's complement value of `width` bytes (4 or 8).
-    [[nodiscard]] std::int64_t Signed(std::size_t width, std::string_view field)
+    [[nodiscard, gnu::always_inline]] std::int64_t Signed(std::size_t width, std::string_view field)
     {
         return SignExtend(Unsigned(width, field), width);
     }
     // Moves on `count` bytes, checked; returns where they start.
-    const std::uint8_t* Skip(std::size_t count, std::string_view field)
+    [[gnu::always_inline]] const std::uint8_t* Skip(std::size_t count, std::string_view field)
     {
         Need(count, field);
         const std::uint8_t* start = Here();
@@ -74,7 +74,7 @@ public:
     }
 
 private:
-    [[noreturn]] void Truncated(std::size_t count, std::string_view field) const
+    [[noreturn, gnu::cold, gnu::noinline]] void Truncated(std::size_t count, std::string_view field) const
     {
         Fail(offset_, "truncated: " + std::string(field) + " needs " + std::to_string(count) +
                           " bytes, " + std::to_string(Left()) + " left");
@@ -140,6 +140,13 @@ public:
     [[nodiscard]] std::uint8_t* End() const noexcept { return out_; }
     // The bytes that can be written through End() before a put drains.
     [[nodiscard]] std::size_t Room() const noexcept { return std::size_t(end_ - out_); }
+    // End(), with at least `count` bytes of room (at most ChunkDrain::MinRoom)
+    // behind it: a drained sink hands its bytes on first.
+    [[nodiscard]] std::uint8_t* Reserve(std::size_t count)
+    {
+        Need(count);
+        return out_;
+    }
     // Moves on past `count` bytes written through End(), at most Room().
     void Advance(std::size_t count) noexcept { out_ += count; }
 

@@ -59,6 +59,8 @@ public:
                         options_.singleAt == NoOffset && !from_.integralNumbers &&
                         from_.numberSize == 4 && to_.numberSize == 8;
         floatTag_ = from_.version == 0x54 ? ConstantTag::Integer53 : ConstantTag::Number;
+        for (std::size_t tag = 0; tag < 256; ++tag)
+            values_[tag] = ValueOf(std::uint8_t(tag));
         for (const FunctionPart part : parts_)
             minFunction_ += MinPartSize(part);
     }
@@ -86,7 +88,7 @@ private:
             Part(part, depth);
     }
 
-    void Part(FunctionPart part, std::size_t depth)
+    [[gnu::always_inline]] void Part(FunctionPart part, std::size_t depth)
     {
         switch (part) {
         case FunctionPart::Source: String("source length"); break;
@@ -128,6 +130,11 @@ private:
             const std::size_t n = Count(MinStringSize() + 2 * MinIntSize(), "local count");
             for (std::size_t i = 0; i < n; ++i) {
                 String("local name length");
+                if (!varints_ && (sameInts_ || !Sink::Writes) && in_.Left() >= 2 * from_.intSize) {
+                    // start and end pc, both there and kept as they stand
+                    Bytes(in_.Skip(2 * from_.intSize, "local start pc"), 2 * from_.intSize);
+                    continue;
+                }
                 Int("local start pc");
                 Int("local end pc");
             }
@@ -159,8 +166,8 @@ private:
 
     // --- ints, counts, varints
 
-    [[noreturn]] void DoesNotFit(std::size_t at, std::string_view what, std::int64_t value,
-                                 std::string_view type) const
+    [[noreturn, gnu::cold, gnu::noinline]] void DoesNotFit(std::size_t at, std::string_view what,
+                                                           std::int64_t value, std::string_view type) const
     {
         throw Error::At(ErrorKind::Conversion, at,
                         std::string(what) + " " + std::to_string(value) + " does not fit in a " +
@@ -174,7 +181,7 @@ private:
     }
 
     // An int (5.4: a varint no larger than INT_MAX, copied as it stands).
-    std::int64_t Int(std::string_view what)
+    [[gnu::always_inline]] std::int64_t Int(std::string_view what)
     {
         if (varints_)
             return std::int64_t(Varint(IntLimit, what));
@@ -185,12 +192,12 @@ private:
     }
 
     // Writes an int read at `at` in the target's width.
-    void PutInt(std::size_t at, std::int64_t value, std::string_view what)
+    [[gnu::always_inline]] void PutInt(std::size_t at, std::int64_t value, std::string_view what)
     {
         if constexpr (Sink::Writes) {
-            if (!FitsSigned(value, to_.intSize))
+            if (!FitsSigned(value, to_.intSize)) [[unlikely]]
                 DoesNotFit(at, what, value, "int");
-            out_.Unsigned(std::uint64_t(value), to_.intSize);
+            Put(std::uint64_t(value), to_.intSize);
         }
     }
 
@@ -201,11 +208,16 @@ private:
             out_.Copy(in_.Skip(n * from_.intSize, what), n * from_.intSize);
             return;
         }
-        // Read as one span (Count has checked that it is there), each int
-        // converted on its own.
+        // Read as one span (Count has checked that it is there).
         const std::size_t width = from_.intSize;
         const std::size_t start = in_.Offset();
         const std::uint8_t* ints = in_.Skip(n * width, what);
+        if constexpr (std::is_same_v<Sink, ChunkSink>) {
+            if (width == to_.intSize) { // only the byte order differs
+                Reversed(ints, n, width);
+                return;
+            }
+        }
         const bool little = from_.endian == Endian::Little;
         for (std::size_t i = 0; i < n; ++i) {
             const std::int64_t value = ChunkCursor::SignExtend(LoadUnsigned(ints + i * width, width, little), width);
@@ -213,22 +225,106 @@ private:
         }
     }
 
+    // `n` words of `width` bytes (4 or 8), checked to be there, written in
+    // the other byte order.
+    void Reversed(const std::uint8_t* words, std::size_t n, std::size_t width)
+    {
+        if constexpr (std::is_same_v<Sink, ChunkSink>) {
+            // in pieces, so that no one write asks the sink for more than a piece
+            constexpr std::size_t Piece = 16384;
+            for (std::size_t done = 0; done < n;) {
+                std::uint8_t* to = Room(width);
+                const std::size_t k = std::min({Piece, n - done, out_.Room() / width});
+                if (width == 4)
+                    ReverseWords4(words + done * 4, to, k);
+                else
+                    ReverseWords8(words + done * 8, to, k);
+                out_.Advance(k * width);
+                done += k;
+            }
+        } else {
+            const bool little = from_.endian == Endian::Little;
+            for (std::size_t i = 0; i < n; ++i)
+                out_.Unsigned(LoadUnsigned(words + i * width, width, little), width);
+        }
+    }
+
+    // Where the next `count` bytes of output go (at most ChunkDrain::MinRoom:
+    // a drained sink's room is refilled for them first), stored directly and
+    // then passed with out_.Advance(count): the one place where the codec
+    // writes other than through the sink's own calls.
+    [[nodiscard, gnu::always_inline]] std::uint8_t* Room(std::size_t count) { return out_.Reserve(count); }
+
+    // `value` as `width` bytes (1..8) of the target's byte order, stored
+    // from here with the output's position in a local.
+    [[gnu::always_inline]] void Put(std::uint64_t value, std::size_t width)
+    {
+        if constexpr (std::is_same_v<Sink, ChunkSink>) {
+            PutUnsigned(Room(width), value, width, to_.endian == Endian::Little);
+            out_.Advance(width);
+        } else {
+            out_.Unsigned(value, width);
+        }
+    }
+
+    // `n` bytes checked to be there, copied to the output: a short run (most
+    // strings, a local's pcs) in place, without a call.
+    [[gnu::always_inline]] void Bytes(const std::uint8_t* from, std::size_t n)
+    {
+        if constexpr (std::is_same_v<Sink, ChunkSink>) {
+            if (n > out_.Room()) [[unlikely]] { // past a drained sink's room: in pieces
+                out_.Copy(from, n);
+                return;
+            }
+            std::uint8_t* to = out_.End();
+            if (n >= 8 && n <= 16) { // two 8-byte moves that may overlap
+                std::uint64_t head, tail;
+                std::memcpy(&head, from, 8);
+                std::memcpy(&tail, from + n - 8, 8);
+                std::memcpy(to, &head, 8);
+                std::memcpy(to + n - 8, &tail, 8);
+            } else if (n >= 4 && n < 8) {
+                std::uint32_t head, tail;
+                std::memcpy(&head, from, 4);
+                std::memcpy(&tail, from + n - 4, 4);
+                std::memcpy(to, &head, 4);
+                std::memcpy(to + n - 4, &tail, 4);
+            } else if (n < 4) {
+                for (std::size_t k = 0; k < n; ++k)
+                    to[k] = from[k];
+            } else {
+                std::memcpy(to, from, n);
+            }
+            out_.Advance(n);
+        } else {
+            out_.Copy(from, n);
+        }
+    }
+
     // A count of elements of at least `each` bytes, checked against what is
     // left before it is written: a count that does not read is never one
     // that does not fit.
-    std::size_t Count(std::size_t each, std::string_view what)
+    [[gnu::always_inline]] std::size_t Count(std::size_t each, std::string_view what)
     {
         const std::size_t at = in_.Offset();
         const std::int64_t count = varints_ ? std::int64_t(Varint(IntLimit, what)) : in_.Signed(from_.intSize, what);
-        if (count < 0)
-            in_.Fail(at, "negative " + std::string(what) + " " + std::to_string(count));
-        if (std::uint64_t(count) > in_.Left() / (each ? each : 1))
-            in_.Fail(at, std::string(what) + " " + std::to_string(count) +
-                             " is more than the rest of the file holds (" + std::to_string(in_.Left()) +
-                             " bytes)");
+        // count * each > left exactly when count > left / each, without the division
+        std::uint64_t bytes = 0;
+        if (count < 0 || __builtin_mul_overflow(std::uint64_t(count), std::uint64_t(each ? each : 1), &bytes) ||
+            bytes > in_.Left()) [[unlikely]]
+            BadCount(at, what, count);
         if (!varints_)
             PutInt(at, count, what);
         return std::size_t(count);
+    }
+
+    [[noreturn, gnu::cold, gnu::noinline]] void BadCount(std::size_t at, std::string_view what,
+                                                         std::int64_t count) const
+    {
+        if (count < 0)
+            in_.Fail(at, "negative " + std::string(what) + " " + std::to_string(count));
+        in_.Fail(at, std::string(what) + " " + std::to_string(count) +
+                         " is more than the rest of the file holds (" + std::to_string(in_.Left()) + " bytes)");
     }
 
     // 5.4: 7 bits a byte, most significant first, the last byte marked by 0x80;
@@ -250,24 +346,38 @@ private:
     }
 
     // Writes a size_t read at `at` in the target's width.
-    void PutSize(std::size_t at, std::uint64_t value, std::string_view what)
+    [[gnu::always_inline]] void PutSize(std::size_t at, std::uint64_t value, std::string_view what)
     {
         if constexpr (Sink::Writes) {
-            if (to_.sizeTSize < 8 && value > std::numeric_limits<std::uint32_t>::max())
-                throw Error::At(ErrorKind::Conversion, at,
-                                std::string(what) + " " + std::to_string(value) + " does not fit in a " +
-                                    std::to_string(to_.sizeTSize) + "-byte size_t");
-            out_.Unsigned(value, to_.sizeTSize);
+            if (to_.sizeTSize < 8 && value > std::numeric_limits<std::uint32_t>::max()) [[unlikely]]
+                SizeDoesNotFit(at, what, value);
+            Put(value, to_.sizeTSize);
         }
+    }
+
+    [[noreturn, gnu::cold, gnu::noinline]] void SizeDoesNotFit(std::size_t at, std::string_view what,
+                                                               std::uint64_t value) const
+    {
+        throw Error::At(ErrorKind::Conversion, at,
+                        std::string(what) + " " + std::to_string(value) + " does not fit in a " +
+                            std::to_string(to_.sizeTSize) + "-byte size_t");
     }
 
     // --- strings
 
     // A string: its size (the bytes, plus one; 0: no string) is checked
     // against what is left before it is written.
-    void String(std::string_view what)
+    [[gnu::always_inline]] void String(std::string_view what)
     {
         const std::size_t at = in_.Offset();
+        if (!varints_ && from_.version <= 0x52) { // a size_t, counting the final 0
+            const std::uint64_t size = in_.Unsigned(from_.sizeTSize, what);
+            if (size > in_.Left()) [[unlikely]]
+                StringTooLong(at, what, size);
+            PutSize(at, size, what);
+            Bytes(in_.Skip(std::size_t(size), "string"), std::size_t(size));
+            return;
+        }
         std::uint64_t size = 0;
         bool sizeT = true; // the size is a size_t (5.3: after FF, a form that is kept)
         if (varints_) {
@@ -283,13 +393,18 @@ private:
         }
         // 5.0 to 5.2 count the final 0 byte as a byte of the string.
         const std::uint64_t bytes = from_.version <= 0x52 || size == 0 ? size : size - 1;
-        if (bytes > in_.Left())
-            in_.Fail(at, std::string(what) + " " + std::to_string(bytes) +
-                             " is more than the rest of the file holds (" + std::to_string(in_.Left()) +
-                             " bytes)");
+        if (bytes > in_.Left()) [[unlikely]]
+            StringTooLong(at, what, bytes);
         if (sizeT)
             PutSize(at, size, what);
-        out_.Copy(in_.Skip(std::size_t(bytes), "string"), std::size_t(bytes));
+        Bytes(in_.Skip(std::size_t(bytes), "string"), std::size_t(bytes));
+    }
+
+    [[noreturn, gnu::cold, gnu::noinline]] void StringTooLong(std::size_t at, std::string_view what,
+                                                              std::uint64_t bytes) const
+    {
+        in_.Fail(at, std::string(what) + " " + std::to_string(bytes) +
+                         " is more than the rest of the file holds (" + std::to_string(in_.Left()) + " bytes)");
     }
 
     // --- code
@@ -305,9 +420,8 @@ private:
                 out_.Copy(words, n * width);
                 return;
             }
-            if (width == 4 && to_.instructionSize == 4) { // the other byte order: each word fits
-                for (std::size_t i = 0; i < n; ++i)
-                    out_.Unsigned(LoadUnsigned(words + i * 4, 4, little), 4);
+            if (width == to_.instructionSize) { // the other byte order: each word fits
+                Reversed(words, n, width);
                 return;
             }
             for (std::size_t i = 0; i < n; ++i) {
@@ -316,7 +430,7 @@ private:
                     throw Error::At(ErrorKind::Conversion, in_.Offset() - (n - i) * width,
                                     "instruction " + Hex(word) + " does not fit in " +
                                         std::to_string(to_.instructionSize) + " bytes");
-                out_.Unsigned(word, to_.instructionSize);
+                Put(word, to_.instructionSize);
             }
         }
     }
@@ -370,7 +484,7 @@ private:
             const std::size_t at = in_.Offset();
             const std::uint8_t tag = in_.Byte("constant type");
             out_.Byte(tag);
-            switch (ValueOf(tag)) {
+            switch (values_[tag]) {
             case Value::None: break;
             case Value::OneByte: out_.Byte(in_.Byte("boolean constant")); break;
             case Value::Number: Number(at); break;
@@ -397,14 +511,14 @@ private:
             if (from_.integralNumbers) {
                 PutInteger(at, ChunkCursor::SignExtend(bits, width), to_.numberSize, "integer number constant");
             } else if (width == to_.numberSize) {
-                out_.Unsigned(bits, width);
+                Put(bits, width);
             } else if (width == 4) {
-                out_.Unsigned(WidenSingleBits(std::uint32_t(bits)), 8);
+                Put(WidenSingleBits(std::uint32_t(bits)), 8);
             } else {
                 const NarrowedDouble narrowed = NarrowDoubleBits(bits);
                 if (!narrowed.exact)
                     Rounded(at, bits, narrowed.bits);
-                out_.Unsigned(narrowed.bits, 4);
+                Put(narrowed.bits, 4);
             }
         }
     }
@@ -467,7 +581,7 @@ private:
             throw Error::At(ErrorKind::Conversion, at,
                             std::string(what) + " " + std::to_string(value) + " does not fit in " +
                                 std::to_string(width) + " bytes");
-        out_.Unsigned(std::uint64_t(value), width);
+        Put(std::uint64_t(value), width);
     }
 
     ChunkCursor in_;
@@ -481,6 +595,7 @@ private:
     bool sameInts_ = false;
     bool widenSingles_ = false; // singles become doubles, nothing else is told of them
     std::uint8_t floatTag_ = 0; // the type byte of a lua_Number constant
+    Value values_[256] = {};    // ValueOf of each type byte
     std::size_t minFunction_ = 0;
     FunctionCounts counts_;
 };

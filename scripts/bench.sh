@@ -8,12 +8,13 @@
 # benchmark reads TARNWICK_BENCH_DIR, TARNWICK_BENCH_ROUNDS, TARNWICK_BENCH_SIZES_MIB.
 # bench_cli times tarnwick-cli widen -d and convert -d against cp -r and sync
 # and dd (bench/cli/cli_bench.py); bench_flush measures the ways to flush a
-# batch of new files against each other (bench/FlushBench.cpp).
+# batch of new files against each other (bench/FlushBench.cpp); bench_chunk
+# times the chunk conversion alone on a large chunk in memory (bench/ChunkBench.cpp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${BENCH_BUILD_DIR:-build/bench}
-all=(bench_scan bench_prompts bench_whole_program bench_startup bench_prompt_latency bench_flush bench_cli)
+all=(bench_scan bench_prompts bench_chunk bench_whole_program bench_startup bench_prompt_latency bench_flush bench_cli)
 selected=("$@")
 [ ${#selected[@]} -gt 0 ] || selected=("${all[@]}")
 
@@ -59,7 +60,7 @@ run() {
 for bench in "${selected[@]}"; do
     program="$build/bench/$bench"
     case "$bench" in
-    bench_scan | bench_prompts)
+    bench_scan | bench_prompts | bench_chunk)
         run "$program" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true ;;
     bench_whole_program)
         QT_QPA_PLATFORM=offscreen run "$program" ;;
