@@ -103,7 +103,7 @@ std::vector<std::uint8_t> longRunsChunk(const Layout& layout)
     main.constants.assign(1100, lc::Float{0});
     for (std::size_t i = 0; i < main.constants.size(); ++i)
         main.constants[i] = lc::Float{i < 1000 ? double(i) * 0.25 : -double(i) * 0.5};
-    main.constants[1000] = lc::Constant{std::in_place_type<lc::Str>, std::string(5000, 'S'), false};
+    main.constants[1000] = lc::Str{std::string(5000, 'S'), false};
     std::vector<std::uint8_t> chunk = lc::Builder(layout).Build(main);
     const std::string line = "#!/usr/bin/lua\n";
     chunk.insert(chunk.begin(), line.begin(), line.end());
