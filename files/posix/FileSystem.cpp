@@ -1,7 +1,9 @@
-// The file operations of saving and reading on POSIX systems.
+// The file operations of saving on POSIX systems: the targets, the temporary
+// files and their flushes (reading: OpenRegularFile.cpp; devices and FIFOs:
+// InPlaceFile.cpp).
 #include "FileSystem.h"
 
-#include "NonBlocking.h"
+#include "InPlaceFile.h"
 #include "TemporaryName.h"
 #include "TemporaryRegistry.h"
 #include "Together.h"
@@ -27,89 +29,11 @@
 namespace file_system {
 namespace {
 
-// Keeps SIGPIPE from ending the program while a FIFO is written: its reader
-// may go away mid-write, which must come back as EPIPE. A SIGPIPE that the
-// writes raise is taken back before the thread's signal mask is restored.
-class NoBrokenPipeSignal {
-public:
-    NoBrokenPipeSignal()
-    {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        sigset_t pending;
-        sigemptyset(&pending);
-        alreadyPending_ = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-        blocked_ = ::pthread_sigmask(SIG_BLOCK, &pipe_, &old_) == 0;
-    }
-    NoBrokenPipeSignal(const NoBrokenPipeSignal&) = delete;
-    NoBrokenPipeSignal& operator=(const NoBrokenPipeSignal&) = delete;
-    ~NoBrokenPipeSignal()
-    {
-        if (!blocked_)
-            return;
-        sigset_t pending;
-        sigemptyset(&pending);
-        if (!alreadyPending_ && ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
-            const timespec now {};
-            while (::sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
-            }
-        }
-        ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-
-private:
-    sigset_t pipe_ {};
-    sigset_t old_ {};
-    bool alreadyPending_ = false;
-    bool blocked_ = false;
-};
-
-std::ptrdiff_t writeSome(int fd, std::span<const std::uint8_t> bytes)
-{
-    for (;;) {
-        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-        if (wrote >= 0 || errno != EINTR)
-            return wrote;
-    }
-}
-
 std::string folderOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
-
-// A device or FIFO, opened without blocking; SIGPIPE is held off while it is open.
-class InPlaceFile : public Output {
-public:
-    explicit InPlaceFile(const std::string& path)
-        : fd_(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY))
-    {
-        // Writes block again once open: a FIFO with a reader is drained by it.
-        if (fd_ >= 0 && !ClearNonBlocking(fd_)) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    InPlaceFile(const InPlaceFile&) = delete;
-    InPlaceFile& operator=(const InPlaceFile&) = delete;
-    ~InPlaceFile() override { (void)Close(); }
-
-    [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
-    std::ptrdiff_t Write(std::span<const std::uint8_t> bytes) override { return writeSome(fd_, bytes); }
-    bool Close() override
-    {
-        if (fd_ < 0)
-            return true;
-        const bool closed = ::close(fd_) == 0;
-        fd_ = -1;
-        return closed;
-    }
-
-private:
-    NoBrokenPipeSignal noSignal_; // before the descriptor, so that it outlives it
-    int fd_;
-};
 
 // Puts a file's bytes on disk, and its size, which reading them back needs;
 // not its times.
@@ -268,7 +192,7 @@ public:
 
     std::ptrdiff_t Write(std::span<const std::uint8_t> bytes) override
     {
-        return fd_ < 0 ? -1 : writeSome(fd_, bytes);
+        return fd_ < 0 ? -1 : WriteSome(fd_, bytes);
     }
 
     // Stays open until Replace, or until dropped: an unnamed file would be
@@ -582,39 +506,6 @@ std::string realPathOf(const std::string& path)
     return full;
 }
 
-// The regular file open for reading; closes whichever way reading ends.
-class InputFile : public Input {
-public:
-    InputFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    ~InputFile() override { ::close(fd_); }
-
-    std::uint64_t Size() const override { return size_; }
-
-    std::ptrdiff_t Read(std::uint8_t* buffer, std::size_t size) override
-    {
-        for (;;) {
-            const ssize_t got = ::read(fd_, buffer, size);
-            if (got >= 0 || errno != EINTR)
-                return got;
-        }
-    }
-
-    std::ptrdiff_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override
-    {
-        for (;;) {
-            const ssize_t got = ::pread(fd_, buffer, size, off_t(offset));
-            if (got >= 0 || errno != EINTR)
-                return got;
-        }
-    }
-
-private:
-    int fd_;
-    std::uint64_t size_;
-};
-
 } // namespace
 
 std::unique_ptr<Target> FindTarget(const std::string& path)
@@ -668,29 +559,6 @@ void FlushFolders(std::span<Temporary* const> files, const RunEach& together)
         together(folders.size(), each);
     else
         RunTogether(folders.size(), MaxFlushThreads, each);
-}
-
-std::unique_ptr<Input> OpenRegularFile(const std::string& path)
-{
-    // Non-blocking, so that opening a FIFO with no writer cannot hang.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return nullptr;
-    struct stat info {};
-    // Once regular, blocking again in one call: F_SETFL changes only the
-    // status flags, and O_NONBLOCK is the one set among them.
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
-        // A folder or a device opens fine: no call failed, so the reason is ours.
-        int reason = errno;
-        if (S_ISDIR(info.st_mode))
-            reason = EISDIR;
-        else if (!S_ISREG(info.st_mode))
-            reason = 0;
-        ::close(fd);
-        errno = reason;
-        return nullptr;
-    }
-    return std::make_unique<InputFile>(fd, std::uint64_t(info.st_size));
 }
 
 } // namespace file_system
