@@ -315,6 +315,9 @@ LinkBy unnamedFilesIn(const std::string& folder, const struct stat& info)
     const int fd = createUnnamed(folder, 0600);
     if (fd >= 0) {
         (void)lockAsLive(fd);
+        // A stop between the probe's name and its removal would leave it:
+        // held off for those two calls.
+        const HeldStopSignals held(true);
         for (const LinkBy by : {LinkBy::EmptyPath, LinkBy::ProcFd}) {
             const std::string path = folder + TemporaryName('.');
             if (linkUnnamed(fd, by, path)) {

@@ -242,6 +242,19 @@ def killed_at_random(case):
         case.expect(not temporaries(out), f"killed after attempt {attempt}: left {temporaries(out)[:5]}")
 
 
+def stopped_at_the_first_link(case, sig):
+    """A stop right after the first link of a run into a folder: the check
+    that the file system names unnamed files, whose name it removes at once
+    (found by the first new file of a new output folder, which the interrupted
+    run's Ctrl+C meets as soon as the folder has an entry). Nothing is left.
+    One file, saved by the main thread as a large one is."""
+    small_chunks(case.source, 1)
+    status, _ = case.run("strace", "-f", "-o", os.devnull, "-e", "trace=linkat",
+                         "-e", f"inject=linkat:signal={sig.name}:when=1")
+    case.expect(status in (-sig, 128 + sig), f"exit {status}, not death by {sig.name}")
+    case.expect(not temporaries(case.out), f"left {temporaries(case.out)}")
+
+
 def stale_and_live(case):
     """The next run removes a stale temporary of its own naming, and keeps a
     live one that another process holds locked, and names not its own."""
@@ -278,6 +291,8 @@ CASES = [
     *[(f"no links, {sig.name} at {seen} temporar{'y' if seen == 1 else 'ies'}",
        lambda c, sig=sig, seen=seen: stopped_without_links(c, sig, seen))
       for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP) for seen in (1, 50)],
+    *[(f"{sig.name} at the first link", lambda c, sig=sig: stopped_at_the_first_link(c, sig))
+      for sig in (signal.SIGINT, signal.SIGTERM)],
     ("killed before the rename", killed_before_rename),
     ("killed at random", killed_at_random),
     ("stale and live temporaries", stale_and_live),
