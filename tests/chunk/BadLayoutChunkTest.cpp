@@ -2,6 +2,7 @@
 // truncation, counts beyond the input, nesting, unknown constant types and
 // header fields; and what it keeps around a chunk ('#' line, trailing bytes).
 
+#include "ErrorOf.h"
 #include "LayoutChunkBuilder.h"
 #include "LayoutTrees.h"
 
@@ -34,19 +35,6 @@ std::vector<Layout> someLayouts(std::uint8_t version)
     return {HostLayout(version), game};
 }
 
-// Runs `read` and returns the error it must throw.
-template <class Read>
-Error errorOf(Read read)
-{
-    try {
-        read();
-    } catch (const Error& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no error";
-    return Error(ErrorKind::Chunk, "none");
-}
-
 TEST(BadLayoutChunk, EveryTruncationFailsWithAnOffsetInside)
 {
     for (const std::uint8_t version : lc::Versions) {
@@ -55,11 +43,11 @@ TEST(BadLayoutChunk, EveryTruncationFailsWithAnOffsetInside)
             for (std::size_t size = 0; size < chunk.size(); ++size) {
                 SCOPED_TRACE(lc::LayoutName(layout) + " cut to " + std::to_string(size));
                 const std::span<const std::uint8_t> cut(chunk.data(), size);
-                const Error inspect = errorOf([&] { (void)InspectChunk(cut); });
+                const Error inspect = ErrorOf([&] { (void)InspectChunk(cut); });
                 EXPECT_EQ(inspect.Kind(), ErrorKind::Chunk);
                 ASSERT_TRUE(inspect.Offset());
                 EXPECT_LE(*inspect.Offset(), size);
-                const Error convert = errorOf([&] { (void)ConvertChunk(cut, HostLayout(version)); });
+                const Error convert = ErrorOf([&] { (void)ConvertChunk(cut, HostLayout(version)); });
                 EXPECT_EQ(convert.Kind(), ErrorKind::Chunk);
                 EXPECT_EQ(convert.Message(), inspect.Message());
             }
@@ -83,7 +71,7 @@ TEST(BadLayoutChunk, CountsBeyondTheInputAndNegativeCountsFail)
         } else {
             huge[at] = 0xFF, huge[at + 1] = 0xFF, huge[at + 2] = 0xFF, huge[at + 3] = 0x7F;
         }
-        const Error tooMany = errorOf([&] { (void)InspectChunk(huge); });
+        const Error tooMany = ErrorOf([&] { (void)InspectChunk(huge); });
         EXPECT_EQ(tooMany.Offset(), at);
         EXPECT_TRUE(tooMany.Message().starts_with("constant count ")) << tooMany.Message();
         EXPECT_TRUE(tooMany.Message().find("is more than the rest of the file holds") != std::string::npos);
@@ -91,7 +79,7 @@ TEST(BadLayoutChunk, CountsBeyondTheInputAndNegativeCountsFail)
             continue;
         std::vector<std::uint8_t> negative = chunk;
         negative[at] = 0xFF, negative[at + 1] = 0xFF, negative[at + 2] = 0xFF, negative[at + 3] = 0xFF;
-        const Error below = errorOf([&] { (void)InspectChunk(negative); });
+        const Error below = ErrorOf([&] { (void)InspectChunk(negative); });
         EXPECT_EQ(below.Offset(), at);
         EXPECT_EQ(below.Message(), "negative constant count -1");
     }
@@ -113,7 +101,7 @@ TEST(BadLayoutChunk, CountsThatDoNotReadAreNotCountsThatDoNotFit)
     std::vector<std::uint8_t> length = chunk;
     length[12 + 5] = 1; // the source's length
     for (const std::vector<std::uint8_t>& bad : {count, length}) {
-        const Error error = errorOf([&] { (void)ConvertChunk(bad, narrow); });
+        const Error error = ErrorOf([&] { (void)ConvertChunk(bad, narrow); });
         EXPECT_EQ(error.Kind(), ErrorKind::Chunk);
         EXPECT_TRUE(error.Message().find("is more than the rest of the file holds") != std::string::npos)
             << error.Message();
@@ -137,7 +125,7 @@ TEST(BadLayoutChunk, NestingIsBoundedAt200Levels)
         SCOPED_TRACE(lc::VersionName(version));
         const Layout layout = HostLayout(version);
         EXPECT_EQ(InspectChunk(lc::Builder(layout).Build(chain(200))).functions, 200u);
-        const Error deep = errorOf([&] { (void)InspectChunk(lc::Builder(layout).Build(chain(201))); });
+        const Error deep = ErrorOf([&] { (void)InspectChunk(lc::Builder(layout).Build(chain(201))); });
         EXPECT_EQ(deep.Kind(), ErrorKind::Chunk);
         EXPECT_EQ(deep.Message(), "functions nested deeper than 200 levels");
     }
@@ -244,7 +232,7 @@ TEST(BadLayoutChunk, VersionsOutside50To54AreRefused)
         chunk[4] = std::uint8_t(version);
         if (version >= 0x50 && version <= 0x54)
             continue;
-        const Error error = errorOf([&] { (void)ReadLayout(chunk); });
+        const Error error = ErrorOf([&] { (void)ReadLayout(chunk); });
         EXPECT_EQ(error.Offset(), 4u);
         EXPECT_TRUE(error.Message().ends_with("is not Lua 5.0 to 5.4 (0x50 to 0x54)")) << error.Message();
     }
@@ -275,7 +263,7 @@ TEST(ChunkKinds, TheSignatureNamesTheKind)
         EXPECT_EQ(ClassifyChunk(bytes), c.kind) << c.name;
     }
     const std::string luaJit = "\x1BLJ\x02\x00";
-    const Error error = errorOf([&] {
+    const Error error = ErrorOf([&] {
         (void)ReadLayout(std::vector<std::uint8_t>(luaJit.begin(), luaJit.end()));
     });
     EXPECT_EQ(error.Message(), "LuaJIT bytecode: its numbers are always 8-byte doubles; nothing to convert");
@@ -300,13 +288,13 @@ TEST(AroundTheChunk, AHashLineIsKeptAndTheChunkAfterItConverted)
         EXPECT_EQ(converted.input.prefixBytes, line.size());
         EXPECT_EQ(InspectChunk(input).layout, layouts[1]);
         // Offsets are the file's: a cut chunk fails past the line.
-        const Error error = errorOf([&] {
+        const Error error = ErrorOf([&] {
             (void)InspectChunk(std::span<const std::uint8_t>(input.data(), line.size() + 12));
         });
         EXPECT_GE(*error.Offset(), line.size());
     }
     const std::string onlyLine = "#!/usr/bin/lua";
-    EXPECT_EQ(errorOf([&] {
+    EXPECT_EQ(ErrorOf([&] {
                   (void)ReadLayout(std::vector<std::uint8_t>(onlyLine.begin(), onlyLine.end()));
               }).Message(),
               "only a '#' line, no chunk after it");
@@ -370,14 +358,14 @@ TEST(Lua54Varints, LongAndNonCanonicalFormsAreKeptAndOverflowRefused)
     for (const std::vector<std::uint8_t>& tooLarge :
          {std::vector<std::uint8_t>{0x07, 0x7F, 0x7F, 0x7F, 0x80}, {0x08, 0x00, 0x00, 0x00, 0x80},
           {0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0xFF}}) {
-        const Error error = errorOf([&] { (void)InspectChunk(withLine(tooLarge)); });
+        const Error error = ErrorOf([&] { (void)InspectChunk(withLine(tooLarge)); });
         EXPECT_EQ(error.Offset(), at);
         EXPECT_EQ(error.Message(), "line defined is too large");
     }
     // No last byte: the input ends inside the varint.
     std::vector<std::uint8_t> open(chunk.begin(), chunk.begin() + std::ptrdiff_t(at));
     open.insert(open.end(), {0x01, 0x02});
-    EXPECT_TRUE(errorOf([&] { (void)InspectChunk(open); }).Message().starts_with("truncated: line defined"));
+    EXPECT_TRUE(ErrorOf([&] { (void)InspectChunk(open); }).Message().starts_with("truncated: line defined"));
 }
 
 // 5.3's strings: one byte of size, or FF and a size_t; the form is kept.

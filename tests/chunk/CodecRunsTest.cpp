@@ -5,6 +5,7 @@
 // one byte less, or a count one more than what is left, fails where and as
 // the field-by-field reader did.
 
+#include "ErrorOf.h"
 #include "LayoutChunkBuilder.h"
 
 #include "ConvertChunk.h"
@@ -136,18 +137,6 @@ void put(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value, 
         bytes[at + k] = std::uint8_t(value >> (8 * (endian == Endian::Little ? k : width - 1 - k)));
 }
 
-template <class Read>
-Error errorOf(Read read)
-{
-    try {
-        read();
-    } catch (const Error& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no error";
-    return Error(ErrorKind::Chunk, "none");
-}
-
 TEST(CodecRuns, ARunEndingAtTheEndConvertsAndOneByteShortFails)
 {
     for (const EndCase& c : endCases()) {
@@ -160,7 +149,7 @@ TEST(CodecRuns, ARunEndingAtTheEndConvertsAndOneByteShortFails)
         const std::span<const std::uint8_t> short1(chunk.data(), chunk.size() - 1);
         const std::string left = " (" + std::to_string(c.runBytes - 1) + " bytes)";
         for (const Layout& to : {HostLayout(c.layout.version), c.layout}) {
-            const Error cut = errorOf([&] { (void)ConvertChunk(short1, to); });
+            const Error cut = ErrorOf([&] { (void)ConvertChunk(short1, to); });
             EXPECT_EQ(cut.Kind(), ErrorKind::Chunk);
             EXPECT_EQ(cut.Offset(), countAt);
             EXPECT_EQ(cut.Message(), std::string(c.countsWhat) + " " + std::to_string(c.count) +
@@ -169,7 +158,7 @@ TEST(CodecRuns, ARunEndingAtTheEndConvertsAndOneByteShortFails)
 
         std::vector<std::uint8_t> over = chunk;
         put(over, countAt, c.oneMore, c.countBytes, c.layout.endian);
-        const Error tooMany = errorOf([&] { (void)ConvertChunk(over, HostLayout(c.layout.version)); });
+        const Error tooMany = ErrorOf([&] { (void)ConvertChunk(over, HostLayout(c.layout.version)); });
         EXPECT_EQ(tooMany.Kind(), ErrorKind::Chunk);
         EXPECT_EQ(tooMany.Offset(), countAt);
         EXPECT_EQ(tooMany.Message(), std::string(c.countsWhat) + " " + std::to_string(c.oneMore) +

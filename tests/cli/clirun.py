@@ -36,5 +36,39 @@ def read_file(path):
 
 
 def write_file(path, data):
+    """Writes `data` to `path`, making its folder first."""
+    if os.path.dirname(path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
         f.write(data)
+
+
+def temporaries(folder):
+    """The program's temporary files left in `folder`."""
+    return sorted(n for n in os.listdir(folder) if n.startswith(".tw")) if os.path.isdir(folder) else []
+
+
+def run_checks(cases, make_case, remove_work=False):
+    """The main of a script of named checks: --cli and --work from the
+    command line, each (name, check) of `cases` run on make_case(cli, work,
+    name), which gathers `problems`; each told. Returns how many failed;
+    with `remove_work`, the work folder is removed after."""
+    import argparse
+    import shutil
+    import sys
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cli", required=True, nargs="+")
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+    shutil.rmtree(args.work, ignore_errors=True)
+    failed = 0
+    for name, check in cases:
+        case = make_case(args.cli, args.work, name)
+        check(case)
+        print(f"{name}: {'ok' if not case.problems else 'FAILED'}")
+        for problem in case.problems:
+            print("   ", problem)
+        failed += bool(case.problems)
+    if remove_work:
+        shutil.rmtree(args.work, ignore_errors=True)
+    return failed

@@ -9,19 +9,18 @@ reason, the summary, and never a temporary file (`.tw*`) in the output folder.
   hostile_run.py --cli CLI --work DIR
 """
 
-import argparse
 import math
 import os
 import random
 import re
 import resource
-import shutil
 import signal
 import subprocess
 import sys
 import time
 
 import luachunk
+from clirun import run_checks, temporaries
 from interrupted_run import large_chunk
 from luachunk import Function, Header, Num32, single_bits
 
@@ -50,10 +49,6 @@ def sanitized(program):
     descriptors of its own."""
     with open(program, "rb") as f:
         return b"AddressSanitizer" in f.read()
-
-
-def temporaries(folder):
-    return sorted(n for n in os.listdir(folder) if n.startswith(".tw")) if os.path.isdir(folder) else []
 
 
 class Case:
@@ -300,20 +295,9 @@ CASES = [
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--cli", required=True, nargs="+")
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    shutil.rmtree(args.work, ignore_errors=True)
-    failures = 0
-    for name, check in CASES:
-        case = Case(args.cli, args.work, name)
-        check(case)
-        print(f"{name}: {'ok' if not case.problems else 'FAILED'}")
-        for problem in case.problems:
-            print("   ", problem)
-        failures += bool(case.problems)
+    failures = run_checks(CASES, Case)
     sys.exit(1 if failures else 0)
+
 
 
 if __name__ == "__main__":

@@ -12,13 +12,13 @@ for any file, the target's old bytes kept, and never a temporary file
   large_file.py --cli CLI --work DIR
 """
 
-import argparse
 import os
 import shutil
 import subprocess
 import sys
 
 import luachunk
+from clirun import read_file, run_checks, temporaries, write_file
 from interrupted_run import large_chunk
 from luachunk import Function, Header, Num32, single_bits
 
@@ -31,21 +31,6 @@ def small(i):
     return luachunk.write_chunk(SINGLE, main)
 
 
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def temporaries(folder):
-    return sorted(n for n in os.listdir(folder) if n.startswith(".tw")) if os.path.isdir(folder) else []
-
-
 class Case:
     def __init__(self, cli, work, name):
         self.cli, self.name = cli, name
@@ -54,8 +39,8 @@ class Case:
         self.out = os.path.join(self.folder, "out")
         self.problems = []
         # a.lub and c.lub small, b.lub the large one: the large comes between.
-        write(os.path.join(self.source, "a.lub"), small(1))
-        write(os.path.join(self.source, "c.lub"), small(2))
+        write_file(os.path.join(self.source, "a.lub"), small(1))
+        write_file(os.path.join(self.source, "c.lub"), small(2))
 
     def run(self, *prefix, command="widen", extra=()):
         result = subprocess.run([*prefix, *self.cli, command, *extra, "-d", self.out, self.source],
@@ -76,16 +61,16 @@ def same_bytes(case):
     """widen, and convert to the input's own layout (a copy), give the
     whole conversion's bytes; the small inputs around it are converted."""
     chunk, whole = large_chunk(REPEATS)
-    write(os.path.join(case.source, "b.lub"), chunk)
+    write_file(os.path.join(case.source, "b.lub"), chunk)
     status, said = case.run()
     case.expect(status == 0, f"widen: exit {status}: {said[-300:]}")
     case.expect("converted 3, skipped 0, failed 0" in said, f"widen summary: {said[-200:]}")
-    case.expect(read(os.path.join(case.out, "b.lub")) == whole, "widen: not the widened bytes")
+    case.expect(read_file(os.path.join(case.out, "b.lub")) == whole, "widen: not the widened bytes")
     case.expect_small_ones()
     shutil.rmtree(case.out)
     status, said = case.run(command="convert", extra=("--to", "like=" + os.path.join(case.source, "b.lub")))
     case.expect(status == 0, f"convert: exit {status}: {said[-300:]}")
-    case.expect(read(os.path.join(case.out, "b.lub")) == chunk, "convert to its own layout: not a copy")
+    case.expect(read_file(os.path.join(case.out, "b.lub")) == chunk, "convert to its own layout: not a copy")
     case.expect(not temporaries(case.out), f"left {temporaries(case.out)}")
 
 
@@ -93,10 +78,10 @@ def in_place(case):
     """--in-place replaces the large input with its widened bytes."""
     chunk, whole = large_chunk(REPEATS)
     path = os.path.join(case.source, "b.lub")
-    write(path, chunk)
+    write_file(path, chunk)
     result = subprocess.run([*case.cli, "widen", "--in-place", path], capture_output=True, text=True, timeout=600)
     case.expect(result.returncode == 0, f"exit {result.returncode}: {result.stderr[-300:]}")
-    case.expect(read(path) == whole, "not the widened bytes in place")
+    case.expect(read_file(path) == whole, "not the widened bytes in place")
     case.expect(not temporaries(case.source), f"left {temporaries(case.source)}")
 
 
@@ -104,16 +89,16 @@ def fails_mid_way(case):
     """A chunk cut short after most of its output was written fails as any
     file does: its offset and reason, the target's old bytes kept."""
     chunk, _ = large_chunk(REPEATS)
-    write(os.path.join(case.source, "b.lub"), chunk[:len(chunk) - 1000])
+    write_file(os.path.join(case.source, "b.lub"), chunk[:len(chunk) - 1000])
     old = b"old bytes of b.lub"
-    write(os.path.join(case.out, "b.lub"), old)
+    write_file(os.path.join(case.out, "b.lub"), old)
     status, said = case.run()
     case.expect(status == 1, f"exit {status}: {said[-300:]}")
     line = [l for l in said.splitlines() if "b.lub" in l]
     case.expect(len(line) == 1 and line[0].startswith(f"tarnwick-cli: {os.path.join(case.source, 'b.lub')}: offset 0x")
                 and "truncated" in line[0], f"message: {said[-400:]}")
     case.expect("converted 2, skipped 0, failed 1" in said, f"summary: {said[-200:]}")
-    case.expect(read(os.path.join(case.out, "b.lub")) == old, "the target lost its old bytes")
+    case.expect(read_file(os.path.join(case.out, "b.lub")) == old, "the target lost its old bytes")
     case.expect(not temporaries(case.out), f"left {temporaries(case.out)}")
     case.expect_small_ones()
 
@@ -122,14 +107,14 @@ def file_size_limit(case):
     """A write beyond `ulimit -f` is told with "File too large" under the
     output's name; the target keeps its old bytes; the others convert."""
     chunk, _ = large_chunk(REPEATS)
-    write(os.path.join(case.source, "b.lub"), chunk)
+    write_file(os.path.join(case.source, "b.lub"), chunk)
     old = b"old bytes of b.lub"
-    write(os.path.join(case.out, "b.lub"), old)
+    write_file(os.path.join(case.out, "b.lub"), old)
     status, said = case.run("prlimit", f"--fsize={12 << 20}")
     case.expect(status == 1, f"exit {status}: {said[-300:]}")
     case.expect(f"tarnwick-cli: {os.path.join(case.out, 'b.lub')}: File too large" in said, f"reason: {said[-300:]}")
     case.expect("converted 2, skipped 0, failed 1" in said, f"summary: {said[-200:]}")
-    case.expect(read(os.path.join(case.out, "b.lub")) == old, "the target lost its old bytes")
+    case.expect(read_file(os.path.join(case.out, "b.lub")) == old, "the target lost its old bytes")
     case.expect(not temporaries(case.out), f"left {temporaries(case.out)}")
     case.expect_small_ones()
 
@@ -149,7 +134,7 @@ def disk_full(case):
         print("    (skipped: a disk of its own needs root and unshare)")
         return
     chunk, _ = large_chunk(REPEATS)
-    write(os.path.join(case.source, "b.lub"), chunk)
+    write_file(os.path.join(case.source, "b.lub"), chunk)
     os.makedirs(case.out, exist_ok=True)
     result = subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c", SMALL_DISK, "sh", case.out,
                              *case.cli, "widen", "-d", case.out, os.path.join(case.source, "b.lub")],
@@ -170,20 +155,7 @@ CASES = [
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--cli", required=True, nargs="+")
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    shutil.rmtree(args.work, ignore_errors=True)
-    failed = 0
-    for name, check in CASES:
-        case = Case(args.cli, args.work, name)
-        check(case)
-        print(f"{name}: {'ok' if not case.problems else 'FAILED'}")
-        for problem in case.problems:
-            print(f"    {problem}")
-        failed += bool(case.problems)
-    shutil.rmtree(args.work, ignore_errors=True)
+    failed = run_checks(CASES, Case, remove_work=True)
     sys.exit(1 if failed else 0)
 
 
