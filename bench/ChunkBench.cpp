@@ -170,7 +170,7 @@ void Codec(benchmark::State& state, const std::vector<std::uint8_t>& chunk, Layo
     std::vector<std::uint8_t> out(2 * chunk.size());
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        ChunkSink sink(out.data(), target.endian == Endian::Little);
+        ChunkSink sink(std::span<std::uint8_t>(out), target.endian == Endian::Little);
         FunctionCodec<ChunkSink> codec(chunk, start, target, sink);
         benchmark::DoNotOptimize(codec.MainFunction());
         benchmark::ClobberMemory();

@@ -12,6 +12,7 @@
 #include "BuildPrompt.h"
 #include "ByteBuffer.h"
 #include "Candidate.h"
+#include "HugePageMemory.h"
 #include "NumberTag.h"
 #include "ScanCandidates.h"
 #include "SingleToDouble.h"

@@ -1,6 +1,8 @@
 # Benchmarks of the whole program: Open and Save, prompts, start-up. Their
 # scripted user is their own (bench/support), never the tests' driver.
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
+find_package(X11 REQUIRED)
+find_package(Threads REQUIRED)
 
 add_library(tarnwick_bench_user STATIC support/ScriptedUser.cpp support/ScriptedUser.h)
 target_include_directories(tarnwick_bench_user PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
@@ -39,7 +41,9 @@ function(tarnwick_add_probe name)
             target_link_libraries(${name} PRIVATE tarnwick_app_resources_${index})
         endif()
     endforeach()
-    target_link_libraries(${name} PRIVATE Qt6::Widgets tarnwick_bench_user tarnwick_warnings)
+    # What the program's libraries link privately: xcb for the focus of a
+    # box shown, threads for the file access.
+    target_link_libraries(${name} PRIVATE Qt6::Widgets X11::xcb Threads::Threads tarnwick_bench_user tarnwick_warnings)
 endfunction()
 
 add_executable(probe_open_save whole/ProbeOpenSave.cpp whole/PromptRoute.h whole/PromptsInBoxes.cpp)
