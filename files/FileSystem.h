@@ -46,6 +46,11 @@ public:
     // waiting, so that a later Flush waits only for what is left. Where the
     // system has no such call, nothing.
     virtual void StartWriteback(std::uint64_t /*offset*/, std::uint64_t /*length*/) {}
+    // Puts the bytes written so far on disk while more are still to come, on
+    // a thread other than the writer's, so that the last Flush has only the
+    // rest to wait for. False when that fails: keep the failure, as a later
+    // Flush may not report it again. Where it gains nothing, nothing.
+    [[nodiscard]] virtual bool FlushSoFar() { return true; }
 
     enum class Replaced {
         Done,

@@ -36,6 +36,11 @@ StreamedSave::StreamedSave(std::string path, std::unique_ptr<file_system::Tempor
         free_.push_back(pieces_.size() - 1 - i);
     }
     writer_ = file_system::StartWithoutStops([this] { write(); });
+    try {
+        flusher_ = file_system::StartWithoutStops([this] { flushSoFar(); });
+    } catch (const std::system_error&) {
+        // Without it the last flush waits for the whole file.
+    }
 }
 
 StreamedSave::~StreamedSave()
@@ -46,6 +51,8 @@ StreamedSave::~StreamedSave()
     }
     changed_.notify_all();
     writer_.join();
+    if (flusher_.joinable())
+        flusher_.join();
     // The temporary file, unless put in place, removes itself.
 }
 
@@ -80,6 +87,9 @@ void StreamedSave::Written()
 {
     std::unique_lock<std::mutex> lock(guard_);
     changed_.wait(lock, [&] { return toWrite_.empty() && !writing_; });
+    // Commit's flush is the last: none may still use the file as it closes.
+    allWritten_ = true;
+    changed_.wait(lock, [&] { return !flushing_; });
     if (failed_)
         throw *failed_;
 }
@@ -121,8 +131,34 @@ void StreamedSave::write()
         lock.lock();
         if (failure)
             failed_ = std::move(failure);
+        else if (!dropped)
+            written_ = offset;
         writing_ = false;
         free_.push_back(index);
+        changed_.notify_all();
+    }
+}
+
+// The flusher's thread: what is written so far put on disk, again each time
+// more is, until all is written.
+void StreamedSave::flushSoFar()
+{
+    std::unique_lock<std::mutex> lock(guard_);
+    for (;;) {
+        changed_.wait(lock, [&] { return stop_ || allWritten_ || (!failed_ && written_ > flushed_); });
+        if (stop_ || allWritten_)
+            return;
+        const std::uint64_t upTo = written_;
+        flushing_ = true;
+        lock.unlock();
+        std::optional<Error> failure;
+        if (!file_->FlushSoFar()) // the reason taken here, on the thread that tried
+            failure = StreamWriteErrorIn(path_);
+        lock.lock();
+        if (failure && !failed_)
+            failed_ = std::move(failure);
+        flushed_ = upTo;
+        flushing_ = false;
         changed_.notify_all();
     }
 }

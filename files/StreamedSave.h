@@ -22,8 +22,9 @@ class Temporary;
 // replaced by a partial one, and only this file is flushed), but takes its
 // bytes a piece at a time while they are made: each piece filled is written
 // to the temporary file by a thread of its own while the next is filled, and
-// its writeback is started at once, so that the flush at the end waits only
-// for the last pieces. No room for the whole file is taken.
+// its writeback is started at once; another thread flushes what is written
+// so far as it grows, so that the flush at the end waits only for the last
+// pieces. No room for the whole file is taken.
 //
 //   std::unique_ptr<StreamedSave> save = StreamedSave::Begin(path);
 //   std::span<std::uint8_t> room = save->Next({});      // fill it, then
@@ -81,6 +82,7 @@ private:
 
     void hand(std::span<const std::uint8_t> filled);
     void write();
+    void flushSoFar();
 
     std::string path_;
     std::unique_ptr<file_system::Temporary> file_;
@@ -94,6 +96,11 @@ private:
     std::vector<std::size_t> free_;   // pieces that may be filled
     bool writing_ = false;            // the writer holds a piece
     bool stop_ = false;
-    std::optional<Error> failed_;     // the first write that failed
+    std::optional<Error> failed_;     // the first write or flush that failed
+    std::uint64_t written_ = 0;       // bytes written so far
+    std::uint64_t flushed_ = 0;       // of those, on disk
+    bool flushing_ = false;           // a flush of what is written so far is on
+    bool allWritten_ = false;         // no flush is begun any more: the last is Commit's
     std::thread writer_;
+    std::thread flusher_;             // none where it could not be started
 };

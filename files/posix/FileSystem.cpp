@@ -213,6 +213,10 @@ public:
 
     std::uint64_t Volume() const override { return volume_; }
 
+    // A virtual disk's flush costs what was written since the one before:
+    // flushed as the file grows, the last one is short.
+    bool FlushSoFar() override { return fd_ < 0 || flushData(fd_); }
+
     void StartWriteback(std::uint64_t offset, std::uint64_t length) override
     {
 #if defined(__linux__)

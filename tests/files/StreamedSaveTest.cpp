@@ -6,16 +6,21 @@
 #include "Bytes.h"
 #include "ChunkCursor.h"
 #include "Error.h"
+#include "FileSystem.h"
 #include "ScopedFileSizeLimit.h"
 #include "StreamedSave.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -195,6 +200,94 @@ TEST(StreamedSave, WriteBeyondTheFileSizeLimitIsToldWithItsReasonAndLeavesNothin
     EXPECT_EQ(reason, "File too large");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.lub"});
     EXPECT_EQ(readFile(target), old);
+}
+
+// A temporary file that keeps its bytes in memory and tells how far each
+// flush of what is written so far reached. A write after the first waits
+// (a while at most) for a flush that holds the write before it, so that a
+// save that does not flush as the file grows is seen not to.
+class FlushWatch : public file_system::Temporary {
+public:
+    explicit FlushWatch(int failingFlush) : failingFlush_(failingFlush) {}
+
+    std::ptrdiff_t Write(std::span<const std::uint8_t> bytes) override
+    {
+        std::unique_lock<std::mutex> lock(guard_);
+        if (!written_.empty())
+            flushed_.wait_for(lock, std::chrono::seconds(2),
+                              [&] { return !reached_.empty() && reached_.back() == written_.size(); });
+        written_.insert(written_.end(), bytes.begin(), bytes.end());
+        return std::ptrdiff_t(bytes.size());
+    }
+    bool Close() override { return true; }
+    bool Flush() override { return true; }
+    bool FlushSoFar() override
+    {
+        const std::lock_guard<std::mutex> lock(guard_);
+        reached_.push_back(written_.size());
+        flushed_.notify_all();
+        if (int(reached_.size()) == failingFlush_) {
+            errno = EIO;
+            return false;
+        }
+        return true;
+    }
+    std::uint64_t Volume() const override { return 0; }
+    Replaced Replace(bool) override { return Replaced::Done; }
+
+    // How far each flush reached, in bytes written.
+    std::vector<std::size_t> Reached()
+    {
+        const std::lock_guard<std::mutex> lock(guard_);
+        return reached_;
+    }
+
+private:
+    int failingFlush_; // 1 for the first; 0 for none
+    std::mutex guard_;
+    std::condition_variable flushed_;
+    Bytes written_;
+    std::vector<std::size_t> reached_;
+};
+
+// What is written is flushed as the file grows, not only at the end; a
+// flush that fails on the way is told as the write it stands for, with the
+// system's reason, where a later flush of the file might not tell it.
+TEST(StreamedSave, FlushesWhatIsWrittenAsItGrowsAndTellsAFailedFlush)
+{
+    const struct {
+        const char* name;
+        int failingFlush;
+    } cases[] = {{"all good", 0}, {"the second flush fails", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto watch = std::make_unique<FlushWatch>(c.failingFlush);
+        FlushWatch& file = *watch;
+        StreamedSave save("out.lub", std::move(watch), Piece, 2);
+        SaveDrain drain(save);
+        ChunkSink sink(drain, true);
+        put(sink, pattern(6 * Piece, 3), 50);
+        std::string message, reason;
+        try {
+            save.Written();
+        } catch (const Error& error) {
+            message = error.Message();
+            reason = error.Reason();
+        }
+        const std::vector<std::size_t> reached = file.Reached();
+        if (c.failingFlush == 0) {
+            EXPECT_EQ(message, "");
+            // A piece is handed short when what comes next does not fit.
+            EXPECT_GE(reached.size(), 5u) << "a flush after each piece but the last";
+            EXPECT_TRUE(std::is_sorted(reached.begin(), reached.end()) &&
+                        std::adjacent_find(reached.begin(), reached.end()) == reached.end() &&
+                        !reached.empty() && reached.front() > 0)
+                << "each flush holds more than the one before";
+        } else {
+            EXPECT_EQ(message, "Stream write error in file out.lub");
+            EXPECT_EQ(reason, "Input/output error");
+        }
+    }
 }
 
 TEST(StreamedSave, WhatIsNoFileToReplaceIsLeftToTheWholeSave)
