@@ -205,7 +205,8 @@ TEST(StreamedSave, WriteBeyondTheFileSizeLimitIsToldWithItsReasonAndLeavesNothin
 // A temporary file that keeps its bytes in memory and tells how far each
 // flush of what is written so far reached. A write after the first waits
 // (a while at most) for a flush that holds the write before it, so that a
-// save that does not flush as the file grows is seen not to.
+// save that does not flush as the file grows is seen not to; once a flush
+// has failed no more come, and no write waits.
 class FlushWatch : public file_system::Temporary {
 public:
     explicit FlushWatch(int failingFlush) : failingFlush_(failingFlush) {}
@@ -215,7 +216,7 @@ public:
         std::unique_lock<std::mutex> lock(guard_);
         if (!written_.empty())
             flushed_.wait_for(lock, std::chrono::seconds(2),
-                              [&] { return !reached_.empty() && reached_.back() == written_.size(); });
+                              [&] { return failed_ || (!reached_.empty() && reached_.back() == written_.size()); });
         written_.insert(written_.end(), bytes.begin(), bytes.end());
         return std::ptrdiff_t(bytes.size());
     }
@@ -227,6 +228,7 @@ public:
         reached_.push_back(written_.size());
         flushed_.notify_all();
         if (int(reached_.size()) == failingFlush_) {
+            failed_ = true;
             errno = EIO;
             return false;
         }
@@ -248,6 +250,7 @@ private:
     std::condition_variable flushed_;
     Bytes written_;
     std::vector<std::size_t> reached_;
+    bool failed_ = false;
 };
 
 // What is written is flushed as the file grows, not only at the end; a
