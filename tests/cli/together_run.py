@@ -14,14 +14,13 @@ large ones are converted one at a time (peak memory by GNU time).
   together_run.py --cli CLI --work DIR
 """
 
-import argparse
 import os
 import re
-import shutil
 import subprocess
 import sys
 
 import luachunk
+from clirun import run_checks
 from interrupted_run import large_chunk
 from luachunk import Function, Header, Num32, single_bits
 
@@ -160,23 +159,26 @@ ROWS = [("failures among good files", mixed_failures),
         ("large files among small ones", large_among_small)]
 
 
+class Row:
+    """One row for one command, in a work folder of its own."""
+
+    def __init__(self, cli, work, name):
+        self.cli = cli
+        self.command, self.row = CASE_OF[name]
+        self.work = os.path.join(work, name.replace(", ", "-").replace(" ", "-"))
+        os.makedirs(self.work)
+        self.problems = []
+
+
+CASE_OF = {f"{command}, {name}": (command, row) for name, row in ROWS for command in ("widen", "convert")}
+
+
+def check(case):
+    case.problems = case.row(case.cli, case.command, case.work)
+
+
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--cli", required=True, nargs="+")
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    shutil.rmtree(args.work, ignore_errors=True)
-    failures = 0
-    for name, row in ROWS:
-        for command in ("widen", "convert"):
-            work = os.path.join(args.work, f"{command}-{name.replace(' ', '-')}")
-            os.makedirs(work)
-            problems = row(args.cli, command, work)
-            print(f"{command}, {name}: {'ok' if not problems else 'FAILED'}")
-            for problem in problems:
-                print("   ", problem)
-            failures += bool(problems)
-    sys.exit(1 if failures else 0)
+    sys.exit(1 if run_checks([(name, check) for name in CASE_OF], Row) else 0)
 
 
 if __name__ == "__main__":
