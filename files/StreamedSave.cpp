@@ -7,6 +7,7 @@
 #include "WriteAll.h"
 
 #include <algorithm>
+#include <exception>
 #include <system_error>
 
 std::unique_ptr<StreamedSave> StreamedSave::Begin(const std::string& path, std::size_t pieceBytes,
@@ -38,8 +39,8 @@ StreamedSave::StreamedSave(std::string path, std::unique_ptr<file_system::Tempor
     writer_ = file_system::StartWithoutStops([this] { write(); });
     try {
         flusher_ = file_system::StartWithoutStops([this] { flushSoFar(); });
-    } catch (const std::system_error&) {
-        // Without it the last flush waits for the whole file.
+    } catch (const std::exception&) {
+        // No thread (or no memory for one): the last flush waits for the whole file.
     }
 }
 
