@@ -59,8 +59,15 @@ public:
     };
     // Closes the file and puts it in the target's place in one step. With
     // `flushFolder`, the folder's new entry is on disk too; without, that is
-    // left to FlushFolders, which does it once for many files.
+    // left to FlushFolder, which one file of a folder does for them all.
     [[nodiscard]] virtual Replaced Replace(bool flushFolder) = 0;
+    // The folder whose new entry Replace(false) leaves to FlushFolder, the
+    // same text for every file of it; empty where the system puts the entry
+    // on disk with the move itself.
+    [[nodiscard]] virtual std::string FolderToFlush() const { return {}; }
+    // Puts on disk the entries that Replace(false) made in FolderToFlush, this
+    // file's and the others', as far as it can (their bytes are already there).
+    virtual void FlushFolder() {}
 };
 
 // What a save finds at its path.
@@ -94,14 +101,6 @@ public:
 // same time.
 void FlushAll(std::span<Temporary* const> files, const std::function<void(std::size_t index)>& failed);
 
-// Runs `each(i)` for every i in [0, count), several at once where it can,
-// and returns when all are done.
-using RunEach = std::function<void(std::size_t count, const std::function<void(std::size_t)>& each)>;
-
-// Puts on disk the folder entries that Replace(false) made for `files`: each
-// folder once, where the system needs it, the folders together (on
-// `together` where given, else on threads of its own).
-void FlushFolders(std::span<Temporary* const> files, const RunEach& together = {});
 
 // A regular file open for reading, with the size it had when opened.
 class Input : public ByteSource {

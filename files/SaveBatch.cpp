@@ -9,6 +9,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -21,6 +23,51 @@ namespace {
         throw NoDescriptorsLeft(error);
     throw error;
 }
+
+// The folders' flushes of one commit, under way on the pool; waited for
+// when it goes.
+class FolderFlushes {
+public:
+    explicit FolderFlushes(FlushPool& pool) : pool_(pool) {}
+    FolderFlushes(const FolderFlushes&) = delete;
+    FolderFlushes& operator=(const FolderFlushes&) = delete;
+    ~FolderFlushes()
+    {
+        std::unique_lock<std::mutex> lock(guard_);
+        done_.wait(lock, [&] { return left_ == 0; });
+    }
+
+    // Flushes the folder of `file`, which outlives this.
+    void Begin(file_system::Temporary& file)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(guard_);
+            ++left_;
+        }
+        try {
+            pool_.Submit([this, &file] {
+                file.FlushFolder();
+                finished();
+            });
+        } catch (...) {
+            finished(); // never queued
+            throw;
+        }
+    }
+
+private:
+    void finished()
+    {
+        const std::lock_guard<std::mutex> lock(guard_);
+        if (--left_ == 0)
+            done_.notify_all();
+    }
+
+    FlushPool& pool_;
+    std::mutex guard_;
+    std::condition_variable done_;
+    std::size_t left_ = 0;
+};
 
 } // namespace
 
@@ -150,22 +197,31 @@ void SaveBatch::CommitEach(const std::function<void(std::size_t, const Error&)>&
     // its target's name, in the order added.
     for (const std::unique_ptr<Written>& file : files)
         file->beginFlush(flushes_);
-    std::vector<file_system::Temporary*> replaced;
-    replaced.reserve(files.size());
+    // Each folder's new entries go on disk once, begun as soon as the last
+    // of the batch's files for it has its name, while the files after it
+    // still wait for their own flushes (a package tree has a folder a file).
+    std::vector<std::string> folderOf(files.size());
+    std::unordered_map<std::string, std::size_t> lastInto;
     for (std::size_t i = 0; i < files.size(); ++i) {
+        folderOf[i] = files[i]->file_->FolderToFlush();
+        if (!folderOf[i].empty())
+            lastInto[folderOf[i]] = i;
+    }
+    std::unordered_set<std::string> named; // folders that took a file
+    FolderFlushes folders(flushes_);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        file_system::Temporary& file = *files[i]->file_;
         if (const std::optional<Error> notFlushed = files[i]->flushed()) {
             failed(i, *notFlushed);
-            continue;
+        } else {
+            switch (file.Replace(false)) {
+            case file_system::Temporary::Replaced::Done: named.insert(folderOf[i]); break;
+            case file_system::Temporary::Replaced::Refused: failed(i, CannotCreateFile(files[i]->path_)); break;
+            case file_system::Temporary::Replaced::Failed: failed(i, StreamWriteErrorIn(files[i]->path_)); break;
+            }
         }
-        switch (files[i]->file_->Replace(false)) {
-        case file_system::Temporary::Replaced::Done: replaced.push_back(files[i]->file_.get()); break;
-        case file_system::Temporary::Replaced::Refused: failed(i, CannotCreateFile(files[i]->path_)); break;
-        case file_system::Temporary::Replaced::Failed: failed(i, StreamWriteErrorIn(files[i]->path_)); break;
-        }
+        if (!folderOf[i].empty() && lastInto[folderOf[i]] == i && named.count(folderOf[i]) != 0)
+            folders.Begin(file);
     }
-    // Each folder's new entries on disk once, not one flush per file, the
-    // folders together on the pool's threads.
-    file_system::FlushFolders(replaced, [&](std::size_t count, const std::function<void(std::size_t)>& each) {
-        flushes_.RunAll(count, each);
-    });
+    // `folders` waits for the flushes begun before the files go.
 }

@@ -66,6 +66,8 @@ public:
     // file <path>" (with the reason its own flush got) or "Cannot create
     // file <path>"; it keeps its old bytes, and every other file is put in
     // place. A failed flush is not tried again.
+    // Each folder that took a file has its new entries flushed once, after
+    // the last of its files has its name.
     void CommitEach(const std::function<void(std::size_t index, const Error& error)>& failed);
 
     // The number of files added and not yet committed.

@@ -228,7 +228,12 @@ public:
 #endif
     }
 
-    [[nodiscard]] const std::string& Target() const { return target_; }
+    [[nodiscard]] std::string FolderToFlush() const override
+    {
+        const std::string folder = folderOf(target_);
+        return folder.empty() ? "./" : folder;
+    }
+    void FlushFolder() override { syncFolderOf(target_); }
 
     Replaced Replace(bool flushFolder) override
     {
@@ -550,22 +555,6 @@ void FlushAll(std::span<Temporary* const> files, const std::function<void(std::s
         if (!files[i]->Flush())
             failed(i);
     });
-}
-
-void FlushFolders(std::span<Temporary* const> files, const RunEach& together)
-{
-    std::vector<std::string> folders;
-    std::set<std::string> seen;
-    for (Temporary* file : files) {
-        std::string folder = folderOf(static_cast<TemporaryFile*>(file)->Target());
-        if (seen.insert(folder).second)
-            folders.push_back(std::move(folder));
-    }
-    const auto each = [&](std::size_t i) { syncFolder(folders[i]); };
-    if (together)
-        together(folders.size(), each);
-    else
-        RunTogether(folders.size(), MaxFlushThreads, each);
 }
 
 } // namespace file_system

@@ -344,11 +344,6 @@ void FlushAll(std::span<Temporary* const> files, const std::function<void(std::s
             failed(i);
 }
 
-void FlushFolders(std::span<Temporary* const> /*files*/, const RunEach& /*together*/)
-{
-    // MOVEFILE_WRITE_THROUGH has put each move on disk already.
-}
-
 std::unique_ptr<Input> OpenRegularFile(const std::string& path)
 {
     const std::optional<std::wstring> widePath = WidePathFromUtf8(path);

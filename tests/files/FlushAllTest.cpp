@@ -88,7 +88,6 @@ TEST(FlushAll, NoFilesIsNothingToDo)
 {
     bool told = false;
     file_system::FlushAll({}, [&](std::size_t) { told = true; });
-    file_system::FlushFolders({});
     EXPECT_FALSE(told);
 }
 

@@ -2,6 +2,7 @@
 // the batch ends each target holds whole bytes, its old ones or its new ones.
 #include "Bytes.h"
 #include "Error.h"
+#include "FileSystem.h"
 #include "SaveBatch.h"
 #include "TempFolder.h"
 
@@ -12,10 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <span>
 #include <cstdint>
 #include <string>
 #include <sys/stat.h>
@@ -262,6 +267,108 @@ TEST(SaveBatch, KilledWhileAddingLeavesNoTemporaryFile)
         EXPECT_EQ(folder.entries(), names(Count)) << "after " << delayMicroseconds << " us";
         for (int i = 0; i < Count; ++i)
             EXPECT_TRUE(folder.read(name(i)) == oldBytes(i)) << name(i).toStdString();
+    }
+}
+
+// What a commit does with its files, told by temporaries that keep no bytes
+// and log each step in one shared log.
+class CommitLog {
+public:
+    void Add(std::string line)
+    {
+        const std::lock_guard<std::mutex> lock(guard_);
+        lines_.push_back(std::move(line));
+    }
+    std::vector<std::string> Lines()
+    {
+        const std::lock_guard<std::mutex> lock(guard_);
+        return lines_;
+    }
+
+private:
+    std::mutex guard_;
+    std::vector<std::string> lines_;
+};
+
+class LoggedTemporary : public file_system::Temporary {
+public:
+    LoggedTemporary(std::string name, std::string folder, bool takesName, CommitLog& log)
+        : name_(std::move(name)), folder_(std::move(folder)), takesName_(takesName), log_(log)
+    {
+    }
+    std::ptrdiff_t Write(std::span<const std::uint8_t> bytes) override { return std::ptrdiff_t(bytes.size()); }
+    bool Close() override { return true; }
+    bool Flush() override { return true; }
+    std::uint64_t Volume() const override { return 0; }
+    Replaced Replace(bool) override
+    {
+        if (!takesName_)
+            return Replaced::Refused;
+        log_.Add("named " + name_);
+        return Replaced::Done;
+    }
+    std::string FolderToFlush() const override { return folder_; }
+    void FlushFolder() override { log_.Add("flushed " + folder_ + " by " + name_); }
+
+private:
+    std::string name_, folder_;
+    bool takesName_;
+    CommitLog& log_;
+};
+
+// Each folder that took a file is flushed once, by the last of its files,
+// after all of them have their names and before the commit returns; a
+// folder none took is not, nor one the system needs no flush for ("").
+TEST(SaveBatch, CommitFlushesEachFolderOnceAfterItsLastFileIsNamed)
+{
+    struct File {
+        const char* name;
+        const char* folder;
+        bool takesName;
+    };
+    struct Case {
+        const char* what;
+        std::vector<File> files;
+        std::vector<std::string> flushed; // in any order
+    };
+    const std::vector<Case> cases = {
+        {"one folder", {{"a1", "a/", true}, {"a2", "a/", true}, {"a3", "a/", true}}, {"flushed a/ by a3"}},
+        {"folders taken in turn, the last file of one refused",
+         {{"a1", "a/", true}, {"b1", "b/", true}, {"a2", "a/", true}, {"b2", "b/", false}, {"c1", "c/", false}},
+         {"flushed a/ by a2", "flushed b/ by b2"}},
+        {"a folder a file", {{"p1", "p/", true}, {"q1", "q/", true}, {"r1", "r/", true}},
+         {"flushed p/ by p1", "flushed q/ by q1", "flushed r/ by r1"}},
+        {"moves that need no folder flush", {{"w1", "", true}, {"w2", "", true}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommitLog log;
+        SaveBatch batch;
+        for (const File& file : c.files)
+            batch.Add(std::make_unique<SaveBatch::Written>(
+                file.name, std::make_unique<LoggedTemporary>(file.name, file.folder, file.takesName, log)));
+        batch.CommitEach([](std::size_t, const Error&) {});
+        const std::vector<std::string> lines = log.Lines();
+
+        std::vector<std::string> flushed;
+        for (std::size_t at = 0; at < lines.size(); ++at) {
+            if (lines[at].rfind("flushed ", 0) != 0)
+                continue;
+            flushed.push_back(lines[at]);
+            // Every file of that folder was named before its flush.
+            const std::string folder = lines[at].substr(8, lines[at].find(" by ") - 8);
+            for (const File& file : c.files) {
+                if (file.folder != folder || !file.takesName)
+                    continue;
+                const auto named = std::find(lines.begin(), lines.end(), std::string("named ") + file.name);
+                EXPECT_TRUE(named != lines.end() && named < lines.begin() + std::ptrdiff_t(at))
+                    << file.name << " was not named before " << lines[at];
+            }
+        }
+        std::vector<std::string> expected = c.flushed;
+        std::sort(flushed.begin(), flushed.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(flushed, expected);
     }
 }
 
