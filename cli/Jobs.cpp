@@ -5,6 +5,7 @@
 #include "Descriptors.h"
 #include "Error.h"
 #include "ErrorLine.h"
+#include "FolderWalk.h"
 #include "LayoutConversion.h"
 #include "Paths.h"
 #include "ReadInput.h"
@@ -23,18 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A name found below a folder argument.
-struct Found {
-    enum class What {
-        File,             // anything but a folder: looked at once the walk is done
-        LinkToFolder,     // a symbolic link to a folder: listed, not followed
-        UnreadableFolder, // a folder whose entries could not be listed
-    };
-    fs::path path;
-    What what = What::File;
-    std::string reason; // why an unreadable folder could not be read
-};
-
 // Where the result of `input` goes.
 fs::path outputFor(const Options& options, const fs::path& input, const fs::path& relative)
 {
@@ -43,39 +32,6 @@ fs::path outputFor(const Options& options, const fs::path& input, const fs::path
     if (options.outputFolder)
         return *options.outputFolder / relative;
     return input; // --in-place
-}
-
-// Every name below `folder`, one folder at a time: a folder that cannot be
-// read is kept as found, and the walk goes on with the others.
-std::vector<Found> walk(const Options& options, const fs::path& folder)
-{
-    std::vector<Found> found;
-    std::vector<fs::path> folders{folder};
-    while (!folders.empty()) {
-        const fs::path current = std::move(folders.back());
-        folders.pop_back();
-        std::error_code error;
-        fs::directory_iterator entry(current, error), end;
-        for (; !error && entry != end; entry.increment(error)) {
-            // The types as the listing gave them where it did: a name too long
-            // to examine still shows as a folder, and fails as one.
-            std::error_code typeError;
-            if (entry->is_symlink(typeError)) {
-                const bool toFolder = entry->is_directory(typeError);
-                found.push_back(
-                    {entry->path(), toFolder ? Found::What::LinkToFolder : Found::What::File, {}});
-            } else if (entry->is_directory(typeError)) {
-                // The output folder inside an input folder is not an input.
-                if (!options.outputFolder || !SameFile(entry->path(), *options.outputFolder))
-                    folders.push_back(entry->path());
-            } else {
-                found.push_back({entry->path(), Found::What::File, {}});
-            }
-        }
-        if (error)
-            found.push_back({current, Found::What::UnreadableFolder, error.message()});
-    }
-    return found;
 }
 
 // True when `error`, from examining a name, means there is no file behind it
@@ -176,9 +132,10 @@ std::vector<Looked> lookAtAll(const std::vector<Found>& found)
 void collectFolder(const Options& options, const fs::path& folder, std::vector<Job>& jobs,
                    Report& report)
 {
-    std::vector<Found> found = walk(options, folder);
+    // The output folder inside an input folder is not an input.
+    std::vector<Found> found = WalkFolder(folder, options.outputFolder);
     std::sort(found.begin(), found.end(),
-              [](const Found& a, const Found& b) { return a.path < b.path; });
+              [](const Found& a, const Found& b) { return PathBefore(a.path, b.path); });
     const std::vector<Looked> looked = lookAtAll(found);
     for (std::size_t i = 0; i < found.size(); ++i) {
         const Found& name = found[i];

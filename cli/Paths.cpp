@@ -1,6 +1,8 @@
 #include "Paths.h"
 
+#include <algorithm>
 #include <system_error>
+#include <type_traits>
 
 namespace {
 
@@ -73,4 +75,20 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
         return false;
     const bool same = std::filesystem::equivalent(a, b, error);
     return !error && same;
+}
+
+bool PathBefore(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    using Char = std::filesystem::path::value_type;
+    const auto rank = [](Char c) -> long {
+        const bool separator = c == Char('/') || c == std::filesystem::path::preferred_separator;
+        return separator ? -1 : long(std::make_unsigned_t<Char>(c));
+    };
+    const auto& x = a.native();
+    const auto& y = b.native();
+    const std::size_t common = std::min(x.size(), y.size());
+    for (std::size_t i = 0; i < common; ++i)
+        if (x[i] != y[i])
+            return rank(x[i]) < rank(y[i]);
+    return x.size() < y.size();
 }

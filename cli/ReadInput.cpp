@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::size_t SignatureBytes = 4;
 
-// The bytes of an open file one at a time, read in blocks.
+// The bytes of an open file one at a time, read in blocks small enough
+// that a signature costs little more than the bytes it needs (a folder's
+// every file is looked at).
 class ByteReader {
 public:
     ByteReader(file_system::Input& file, const std::filesystem::path& path) : file_(file), path_(path) {}
@@ -38,7 +40,7 @@ public:
 private:
     file_system::Input& file_;
     const std::filesystem::path& path_;
-    std::array<std::uint8_t, 64 * 1024> block_{};
+    std::array<std::uint8_t, 512> block_; // only what Read filled is used
     std::size_t at_ = 0, held_ = 0;
 };
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +29,24 @@ TEST(Paths, LoneSurrogateIsShownAsReplacement)
 #else
     GTEST_SKIP() << "names are bytes here";
 #endif
+}
+
+// The walk's names come out in the order of std::filesystem::path's `<`,
+// which goes name by name: "a/b" before "a-b", a folder's files before a
+// longer name that starts like it.
+TEST(Paths, PathBeforeKeepsTheOrderOfPathComparison)
+{
+    const std::vector<std::string> names = {
+        "dir/a",        "dir/a-b",   "dir/a/b",   "dir/a.b/c",   "dir/ab",    "dir/a/b/c", "dir/A",
+        "dir/a b",      "dir/a/\x7f", "dir/\xc3\xa9", "dir/\xc3\xa9/x", "dir/z", "dir/a0/b", "dir/a/0",
+        "dir/a!/b",     "dir/a/!",   "dir/",      "dir/b",       "dir/b/",    "dir/ba",
+    };
+    for (const std::string& first : names) {
+        for (const std::string& second : names) {
+            const std::filesystem::path a = PathFromUtf8(first), b = PathFromUtf8(second);
+            EXPECT_EQ(PathBefore(a, b), a < b) << first << " against " << second;
+        }
+    }
 }
 
 } // namespace

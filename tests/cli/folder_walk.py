@@ -83,6 +83,18 @@ def links(tree):
     os.symlink("nowhere.lub", os.path.join(tree, "dangling.lub"))
 
 
+def package_tree(tree):
+    """Forty folders of a chunk each (enough to be listed on several threads),
+    one with a folder inside it, one locked."""
+    for i in range(40):
+        write(os.path.join(tree, f"pkg{i:02}/c.lub"))
+    write(os.path.join(tree, "pkg05/sub/deep.lub"))
+    os.chmod(os.path.join(tree, "pkg20"), 0)
+
+
+PACKAGE_OUTPUTS = {**{f"pkg{i:02}/c.lub": DOUBLE for i in range(40) if i != 20},
+                   "pkg05/sub/deep.lub": DOUBLE}
+
 LONG_FIRST_LINE = b"#!/usr/bin/env lua " + b"x" * 100000 + b"\n"
 
 
@@ -107,6 +119,9 @@ ROWS = [
     ("a folder that lists its names but cannot be entered: its file fails, the rest converted",
      listed_not_entered, True, [], 1, {},
      ["/in/listed/c.lub: Permission denied", "converted 1", "failed 1"], []),
+    ("a package tree of forty folders: every chunk in every folder converted, the locked "
+     "one failed by its own name", package_tree, True, [], 1, PACKAGE_OUTPUTS,
+     ["/in/pkg20: cannot read the folder: Permission denied", "converted 41", "failed 1"], []),
     ("a link to a folder is listed as skipped and not followed; a link to a chunk converted "
      "at the link's name; a dangling link skipped", links, False, [], 0, {"to-chunk.lub": DOUBLE},
      ["skipped", "to-folder (a link to a folder, not followed)",
