@@ -34,8 +34,10 @@ class Folder {
 public:
     Folder()
     {
-        path_ = fs::temp_directory_path() / ("tw-streamed-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterized test's name holds a '/': one folder, not two.
+        std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-');
+        path_ = fs::temp_directory_path() / ("tw-streamed-" + std::to_string(::getpid()) + "-" + test);
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
