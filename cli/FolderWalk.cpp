@@ -70,7 +70,7 @@ private:
     // Called with the lock held; a helper that cannot be started is done without.
     void startHelpers()
     {
-        const std::size_t threads = WorkersFor(pending_.size());
+        const std::size_t threads = ListersFor(pending_.size());
         for (std::size_t t = 1; t < threads; ++t) {
             try {
                 helpers_.push_back(file_system::StartWithoutStops([this] { work(false); }));

@@ -113,7 +113,7 @@ std::vector<Looked> lookAtAll(const std::vector<Found>& found)
         }
     };
     std::vector<std::thread> helpers;
-    const std::size_t threads = found.size() >= 64 ? WorkersFor(found.size()) : 1;
+    const std::size_t threads = found.size() >= 64 ? ListersFor(found.size()) : 1;
     for (std::size_t t = 1; t < threads; ++t) {
         try {
             helpers.push_back(file_system::StartWithoutStops(work));
