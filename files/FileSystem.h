@@ -101,7 +101,6 @@ public:
 // same time.
 void FlushAll(std::span<Temporary* const> files, const std::function<void(std::size_t index)>& failed);
 
-
 // A regular file open for reading, with the size it had when opened.
 class Input : public ByteSource {
 public:

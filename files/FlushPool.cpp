@@ -2,9 +2,6 @@
 
 #include "StopCleanup.h"
 
-#include <algorithm>
-#include <atomic>
-#include <memory>
 #include <system_error>
 
 FlushPool::FlushPool(std::size_t maxThreads) : maxThreads_(maxThreads) {}
@@ -40,40 +37,6 @@ void FlushPool::Submit(std::function<void()> work)
     }
     lock.unlock();
     wake_.notify_one();
-}
-
-void FlushPool::RunAll(std::size_t count, const std::function<void(std::size_t)>& each)
-{
-    if (count == 0)
-        return;
-    struct Shared {
-        std::atomic<std::size_t> next {0};
-        std::mutex guard;
-        std::condition_variable done;
-        std::size_t finished = 0;
-    };
-    const auto shared = std::make_shared<Shared>();
-    // Each taker runs indices until none is left and counts what it ran.
-    const auto take = [shared, count, &each] {
-        std::size_t ran = 0;
-        for (std::size_t i = shared->next.fetch_add(1); i < count; i = shared->next.fetch_add(1)) {
-            each(i);
-            ++ran;
-        }
-        if (ran > 0) {
-            const std::lock_guard<std::mutex> lock(shared->guard);
-            shared->finished += ran;
-            if (shared->finished == count)
-                shared->done.notify_all();
-        }
-    };
-    // `each` lives until the wait below ends: takers that start later find
-    // no index left and never call it.
-    for (std::size_t t = 1; t < std::min(count, maxThreads_ + 1); ++t)
-        Submit(take);
-    take();
-    std::unique_lock<std::mutex> lock(shared->guard);
-    shared->done.wait(lock, [&] { return shared->finished == count; });
 }
 
 void FlushPool::serve()

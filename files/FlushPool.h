@@ -25,10 +25,6 @@ public:
     // can be started at all. `work` must not throw.
     void Submit(std::function<void()> work);
 
-    // Runs `each(i)` for every i in [0, count) on the pool's threads and the
-    // caller's, and returns when all are done. `each` must not throw.
-    void RunAll(std::size_t count, const std::function<void(std::size_t)>& each);
-
 private:
     void serve();
 

@@ -46,7 +46,12 @@ public:
         }
         try {
             pool_.Submit([this, &file] {
-                file.FlushFolder();
+                // Best effort, as a folder's flush always is (its files'
+                // bytes are on disk); nothing may leave a pool's thread.
+                try {
+                    file.FlushFolder();
+                } catch (...) {
+                }
                 finished();
             });
         } catch (...) {
