@@ -42,10 +42,15 @@ public:
     [[nodiscard]] virtual bool Flush() = 0;
     // Which file system holds it.
     [[nodiscard]] virtual std::uint64_t Volume() const = 0;
-    // Starts putting the `length` bytes written from `offset` on disk, without
-    // waiting, so that a later Flush waits only for what is left. Where the
-    // system has no such call, nothing.
+    // Starts putting the `length` bytes written from `offset` on disk (0:
+    // all from `offset`), without waiting, so that a later Flush waits only
+    // for what is left. Where the system has no such call, nothing.
     virtual void StartWriteback(std::uint64_t /*offset*/, std::uint64_t /*length*/) {}
+    // Writes every byte written so far and waits until they are written, but
+    // not the file's size nor the disk's cache: a Flush after it puts only
+    // those. False when writing them failed: keep the failure, as the Flush
+    // may not report it again. Where the system has no such call, nothing.
+    [[nodiscard]] virtual bool WriteOut() { return true; }
     // Puts the bytes written so far on disk while more are still to come, on
     // a thread other than the writer's, so that the last Flush has only the
     // rest to wait for. False when that fails: keep the failure, as a later

@@ -97,6 +97,10 @@ struct SaveBatch::Written::Flush {
         std::optional<Error> failed;
         if (!file.Flush())
             failed = StreamWriteErrorIn(path); // the reason, taken on this thread
+        settle(std::move(failed));
+    }
+    void settle(std::optional<Error> failed)
+    {
         const std::lock_guard<std::mutex> lock(guard);
         failure = std::move(failed);
         step = Step::Done;
@@ -117,6 +121,15 @@ SaveBatch::Written::~Written()
         state_->step = Flush::Step::Dropped;
     else
         state_->done.wait(lock, [&] { return state_->step == Flush::Step::Done; });
+}
+
+void SaveBatch::Written::writeOut()
+{
+    if (file_->WriteOut())
+        return;
+    Error failed = StreamWriteErrorIn(path_); // the reason, taken now
+    if (state_->claim())
+        state_->settle(std::move(failed)); // not flushed: it would not be told again
 }
 
 void SaveBatch::Written::beginFlush(FlushPool& pool)
@@ -195,11 +208,17 @@ void SaveBatch::CommitEach(const std::function<void(std::size_t, const Error&)>&
 {
     std::vector<std::unique_ptr<Written>> files = std::move(files_);
     files_.clear();
-    // The batch's flushes begun at once on the pool's threads, so that the
-    // file system commits them together (begun as each file was written,
-    // they cost more: docs/performance.md). Each file waits for its own,
-    // and a failure is told with the reason that flush got; then it takes
-    // its target's name, in the order added.
+    // Every file's bytes written out first, all of them under way at once:
+    // the flushes after it have only the files' sizes and the disk's cache
+    // left to put, which a file system then commits together, and the
+    // writes merge (docs/performance.md).
+    for (const std::unique_ptr<Written>& file : files)
+        file->file_->StartWriteback(0, 0);
+    for (const std::unique_ptr<Written>& file : files)
+        file->writeOut();
+    // Then the batch's flushes, begun at once on the pool's threads. Each
+    // file waits for its own, and a failure is told with the reason that
+    // flush got; then it takes its target's name, in the order added.
     for (const std::unique_ptr<Written>& file : files)
         file->beginFlush(flushes_);
     // Each folder's new entries go on disk once, begun as soon as the last

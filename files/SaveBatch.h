@@ -91,6 +91,9 @@ private:
     friend class SaveBatch;
     struct Flush; // how far its flush has come, shared with the thread doing it
 
+    // Its bytes written out before the flush; a failure settles the flush
+    // as failed, with its reason.
+    void writeOut();
     void beginFlush(FlushPool& pool);
     // The flush's failure, once it is done; run here if no thread has begun it.
     std::optional<Error> flushed();

@@ -228,6 +228,23 @@ public:
 #endif
     }
 
+    bool WriteOut() override
+    {
+#if defined(__linux__)
+        if (fd_ < 0)
+            return true; // left to the flush
+        if (::sync_file_range(fd_, 0, 0,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0)
+            return true;
+        // A file system without it leaves everything to the flush; any other
+        // failure is a write that did not reach the disk, and the flush
+        // after it would not be told again.
+        return errno == EINVAL || errno == ENOSYS || errno == ESPIPE || errno == EOPNOTSUPP;
+#else
+        return true;
+#endif
+    }
+
     [[nodiscard]] std::string FolderToFlush() const override
     {
         const std::string folder = folderOf(target_);

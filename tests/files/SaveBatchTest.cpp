@@ -14,10 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -292,13 +294,25 @@ private:
 
 class LoggedTemporary : public file_system::Temporary {
 public:
-    LoggedTemporary(std::string name, std::string folder, bool takesName, CommitLog& log)
-        : name_(std::move(name)), folder_(std::move(folder)), takesName_(takesName), log_(log)
+    LoggedTemporary(std::string name, std::string folder, bool takesName, CommitLog& log, int writeOutFails = 0)
+        : name_(std::move(name)), folder_(std::move(folder)), takesName_(takesName), log_(log),
+          writeOutFails_(writeOutFails)
     {
     }
     std::ptrdiff_t Write(std::span<const std::uint8_t> bytes) override { return std::ptrdiff_t(bytes.size()); }
     bool Close() override { return true; }
-    bool Flush() override { return true; }
+    void StartWriteback(std::uint64_t, std::uint64_t) override { log_.Add("started " + name_); }
+    bool WriteOut() override
+    {
+        log_.Add("wrote out " + name_);
+        errno = writeOutFails_;
+        return writeOutFails_ == 0;
+    }
+    bool Flush() override
+    {
+        log_.Add("flushed file " + name_);
+        return true;
+    }
     std::uint64_t Volume() const override { return 0; }
     Replaced Replace(bool) override
     {
@@ -314,6 +328,7 @@ private:
     std::string name_, folder_;
     bool takesName_;
     CommitLog& log_;
+    int writeOutFails_; // errno of a failed WriteOut; 0 when it succeeds
 };
 
 // Each folder that took a file is flushed once, by the last of its files,
@@ -352,7 +367,7 @@ TEST(SaveBatch, CommitFlushesEachFolderOnceAfterItsLastFileIsNamed)
 
         std::vector<std::string> flushed;
         for (std::size_t at = 0; at < lines.size(); ++at) {
-            if (lines[at].rfind("flushed ", 0) != 0)
+            if (lines[at].rfind("flushed ", 0) != 0 || lines[at].rfind("flushed file ", 0) == 0)
                 continue;
             flushed.push_back(lines[at]);
             // Every file of that folder was named before its flush.
@@ -369,6 +384,62 @@ TEST(SaveBatch, CommitFlushesEachFolderOnceAfterItsLastFileIsNamed)
         std::sort(flushed.begin(), flushed.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(flushed, expected);
+    }
+}
+
+// Every file's writeback is begun, then waited for, before the first flush:
+// the flushes then put only the files' sizes and the disk's cache, all at
+// once. A file whose bytes could not be written out is told with that
+// reason, neither flushed nor named (a flush after it would not report the
+// failure again), and the files around it go on.
+TEST(SaveBatch, CommitWritesEveryFileOutBeforeAnyFlushAndTellsAFailedWriteOut)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> writeOutFails; // errno per file, 0: written out
+    };
+    const std::vector<Case> cases = {
+        {"all written out", {0, 0, 0, 0}},
+        {"the second fails", {0, EIO, 0, 0}},
+        {"the first and the last fail", {ENOSPC, 0, 0, EIO}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommitLog log;
+        SaveBatch batch;
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < c.writeOutFails.size(); ++i) {
+            names.push_back("f" + std::to_string(i));
+            batch.Add(std::make_unique<SaveBatch::Written>(
+                names[i], std::make_unique<LoggedTemporary>(names[i], "", true, log, c.writeOutFails[i])));
+        }
+        std::vector<std::pair<std::size_t, std::string>> told;
+        batch.CommitEach([&](std::size_t index, const Error& error) {
+            told.emplace_back(index, error.Message() + ": " + error.Reason());
+        });
+        const std::vector<std::string> lines = log.Lines();
+        const auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line); };
+
+        const auto firstFlush = std::find_if(lines.begin(), lines.end(),
+                                             [](const std::string& line) { return line.rfind("flushed file ", 0) == 0; });
+        std::vector<std::pair<std::size_t, std::string>> expected;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const auto started = at("started " + names[i]);
+            const auto wroteOut = at("wrote out " + names[i]);
+            ASSERT_TRUE(started != lines.end() && wroteOut != lines.end()) << names[i];
+            // Every writeback under way before the first wait for one.
+            EXPECT_LT(started, std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+                          return line.rfind("wrote out ", 0) == 0;
+                      })) << names[i];
+            EXPECT_LT(wroteOut, firstFlush) << names[i];
+            const bool fails = c.writeOutFails[i] != 0;
+            EXPECT_EQ(at("flushed file " + names[i]) != lines.end(), !fails) << names[i];
+            EXPECT_EQ(at("named " + names[i]) != lines.end(), !fails) << names[i];
+            if (fails)
+                expected.emplace_back(i, "Stream write error in file " + names[i] + ": " +
+                                             std::strerror(c.writeOutFails[i]));
+        }
+        EXPECT_EQ(told, expected);
     }
 }
 
