@@ -33,14 +33,17 @@ Last, convert --to host of the code chunk made big-endian 32-bit by the
 float luac 5.1 of 32-bit PowerPC (under qemu-ppc), against widen of the
 same chunk.
 
-Outputs are removed and the disk synced between runs, untimed. Printed:
+Outputs are removed and the disk synced between runs, untimed; with
+--pause S the machine is then left idle S seconds before each run, as before
+a command someone types (runs back to back keep the processors awake, and
+hide what waking them for each flush costs). Printed:
 each command's median (min-max) in seconds, the ratios of the runs of the
 same round, median (min-max), the peak memory of the large chunks, the load
 average at the start and end of every part, the machine.
 
   cli_bench.py --cli PATH [--before PATH] [--work DIR] [--rounds N] [--files N]
                [--many-files N] [--constants N] [--code-mib N] [--dirty-mib N]
-               [--parts flat,each,many,numbers,code,dirty,host]
+               [--pause S] [--parts flat,each,many,numbers,code,dirty,host]
 """
 
 import argparse
@@ -57,6 +60,7 @@ import time
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 PACKAGES = ["lua-penlight", "lua-inspect", "lua-json", "lua-say", "lua-argparse"]
 VERSIONS = ["51", "52", "53", "54"]
+PAUSE = 0  # --pause
 PARTS = ["flat", "each", "many", "numbers", "code", "dirty", "host"]
 
 
@@ -222,6 +226,7 @@ def measure(title, commands, out, rounds, before_each=None, ratios=(), memory=No
         for n in order:
             remove(out)
             os.sync()
+            time.sleep(PAUSE)
             if before_each:
                 before_each(n)
             unwritten[n].append(unwritten_mib())
@@ -353,7 +358,10 @@ def main():
     parser.add_argument("--code-mib", type=int, default=48)
     parser.add_argument("--dirty-mib", type=int, default=1024)
     parser.add_argument("--parts", default=",".join(PARTS))
+    parser.add_argument("--pause", type=float, default=0, help="seconds idle before each run")
     args = parser.parse_args()
+    global PAUSE
+    PAUSE = args.pause
     parts = args.parts.split(",")
     if not os.access("/usr/bin/time", os.X_OK):
         sys.exit("GNU time is missing (bash scripts/install-deps.sh --for=bench)")
@@ -371,7 +379,8 @@ def main():
     print(f"machine: {machine()}")
     print(f"folder: {work} on {filesystem(work)}")
     print(f"load average at start: {load()}")
-    print(f"rounds: {args.rounds}, commands in rotating order; median (min-max)")
+    print(f"rounds: {args.rounds}, commands in rotating order; median (min-max)"
+          + (f"; {args.pause:g} s idle before each run" if args.pause else ""))
     chunks = real_chunks(real_lua)
     print(f"real chunks: {len(chunks)} different ones")
     for part, count, each in (("flat", args.files, False), ("each", args.files, True),
