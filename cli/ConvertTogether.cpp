@@ -223,12 +223,6 @@ std::size_t WorkersFor(std::size_t jobs)
     return std::min({std::max<std::size_t>(1, cores / 2), std::size_t{8}, jobs});
 }
 
-std::size_t ListersFor(std::size_t count)
-{
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::min({cores, std::size_t{8}, count});
-}
-
 void ConvertTogether(const TogetherRun& run, std::size_t workers, OutputBatch& batch, Report& report,
                      std::uint64_t& bytesRead)
 {

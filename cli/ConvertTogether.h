@@ -34,10 +34,6 @@ struct TogetherRun {
 // The worker threads for a run of `jobs` files (1: none, one at a time).
 [[nodiscard]] std::size_t WorkersFor(std::size_t jobs);
 
-// The threads that list a tree's folders or read its files' signatures,
-// before anything is converted or flushed, for `count` of them.
-[[nodiscard]] std::size_t ListersFor(std::size_t count);
-
 // Runs every job of `run` with `workers` worker threads, telling `report`,
 // adding to `batch`, counting into `bytesRead`.
 void ConvertTogether(const TogetherRun& run, std::size_t workers, OutputBatch& batch, Report& report,

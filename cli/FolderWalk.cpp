@@ -1,9 +1,9 @@
 #include "FolderWalk.h"
 
-#include "ConvertTogether.h"
 #include "Paths.h"
 #include "StopCleanup.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -117,4 +117,10 @@ private:
 std::vector<Found> WalkFolder(const fs::path& folder, const std::optional<fs::path>& skipped)
 {
     return Walk(folder, skipped).Run();
+}
+
+std::size_t ListersFor(std::size_t count)
+{
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::min({cores, std::size_t{8}, count});
 }

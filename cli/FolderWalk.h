@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,3 +24,7 @@ struct Found {
 // folders (a package tree) is listed on several threads.
 [[nodiscard]] std::vector<Found> WalkFolder(const std::filesystem::path& folder,
                                             const std::optional<std::filesystem::path>& skipped);
+
+// The threads that list a tree's folders or read its files' signatures,
+// before anything is converted or flushed, for `count` of them.
+[[nodiscard]] std::size_t ListersFor(std::size_t count);
