@@ -7,7 +7,9 @@
 # BENCH_BUILD_DIR (default build/bench) holds the build; the whole-program
 # benchmark reads TARNWICK_BENCH_DIR, TARNWICK_BENCH_ROUNDS, TARNWICK_BENCH_SIZES_MIB.
 # bench_cli times tarnwick-cli widen -d and convert -d against cp -r and sync
-# and dd (bench/cli/cli_bench.py); bench_flush measures the ways to flush a
+# and dd (bench/cli/cli_bench.py), in TARNWICK_BENCH_CLI_DIR (default
+# build/bench/cli-bench; another file system's folder measures that one),
+# idle TARNWICK_BENCH_CLI_PAUSE seconds (default 0) before each run; bench_flush measures the ways to flush a
 # batch of new files against each other (bench/FlushBench.cpp); bench_chunk
 # times the chunk conversion alone on a large chunk in memory (bench/ChunkBench.cpp).
 set -euo pipefail
@@ -74,7 +76,8 @@ for bench in "${selected[@]}"; do
             run "$program" "$build/flush-bench" --rounds 7 $shape
         done ;;
     bench_cli)
-        run python3 bench/cli/cli_bench.py --cli "$build/cli/tarnwick-cli" --work "$build/cli-bench" ;;
+        run python3 bench/cli/cli_bench.py --cli "$build/cli/tarnwick-cli" \
+            --work "${TARNWICK_BENCH_CLI_DIR:-$build/cli-bench}" --pause "${TARNWICK_BENCH_CLI_PAUSE:-0}" ;;
     *)
         echo "unknown benchmark $bench" >&2
         exit 2 ;;
