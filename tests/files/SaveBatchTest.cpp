@@ -409,7 +409,7 @@ TEST(SaveBatch, CommitWritesEveryFileOutBeforeAnyFlushAndTellsAFailedWriteOut)
         SaveBatch batch;
         std::vector<std::string> names;
         for (std::size_t i = 0; i < c.writeOutFails.size(); ++i) {
-            names.push_back("f" + std::to_string(i));
+            names.push_back(std::string("f").append(std::to_string(i)));
             batch.Add(std::make_unique<SaveBatch::Written>(
                 names[i], std::make_unique<LoggedTemporary>(names[i], "", true, log, c.writeOutFails[i])));
         }
