@@ -21,19 +21,31 @@ public:
     // Runs what is queued, then ends the threads.
     ~FlushPool();
 
+    // Has `count` threads (at most maxThreads) ready before their work
+    // comes: the pool's own threads start them, so that the caller, and
+    // later Submit, do not wait for threads to start.
+    void Prepare(std::size_t count);
+
     // Runs `work` on a thread of the pool; on the caller's where no thread
     // can be started at all. `work` must not throw.
     void Submit(std::function<void()> work);
 
 private:
     void serve();
+    // Starts threads until there are as many as wanted; called by the
+    // pool's threads, with `lock` held (released while one starts).
+    void grow(std::unique_lock<std::mutex>& lock);
 
     std::size_t maxThreads_;
     std::mutex guard_;
     std::condition_variable wake_;
+    std::condition_variable started_; // a thread has been started, or failed to
     std::deque<std::function<void()>> queue_;
     std::vector<std::thread> threads_;
     std::size_t idle_ = 0;
+    std::size_t wanted_ = 0;   // threads asked for by Prepare
+    std::size_t starting_ = 0; // threads being started by the pool's own
+    bool growing_ = false;     // one of the pool's threads is starting more
     bool ending_ = false;
 };
 

@@ -171,12 +171,18 @@ std::unique_ptr<SaveBatch::Written> SaveBatch::WriteAside(const std::string& pat
     // unnamed, or locked as live), so callers bound their batches.
     if (!file_system::WriteAll(*file, bytes) || !file->Close())
         throw StreamWriteErrorIn(path);
+    // Its writeback begun here, so that the file system's work for it (the
+    // blocks found for its bytes) is done on this thread, not the commit's.
+    file->StartWriteback(0, 0);
     return std::make_unique<Written>(path, std::move(file));
 }
 
 void SaveBatch::Add(std::unique_ptr<Written> file)
 {
     files_.push_back(std::move(file));
+    // A flush thread per file of the batch, up to the pool's bound, ready by
+    // the commit and started meanwhile by the pool itself.
+    flushes_.Prepare(files_.size());
 }
 
 void SaveBatch::Add(const std::string& path, std::span<const std::uint8_t> bytes)
@@ -201,17 +207,19 @@ void SaveBatch::Add(const std::string& path, std::span<const std::uint8_t> bytes
         cannotCreate(path);
     if (!file_system::WriteAll(*file, bytes) || !file->Close())
         throw StreamWriteErrorIn(path);
+    file->StartWriteback(0, 0);
     files_.push_back(std::make_unique<Written>(path, std::move(file)));
+    flushes_.Prepare(files_.size());
 }
 
 void SaveBatch::CommitEach(const std::function<void(std::size_t, const Error&)>& failed)
 {
     std::vector<std::unique_ptr<Written>> files = std::move(files_);
     files_.clear();
-    // Every file's bytes written out first, all of them under way at once:
-    // the flushes after it have only the files' sizes and the disk's cache
-    // left to put, which a file system then commits together, and the
-    // writes merge (docs/performance.md).
+    // Every file's bytes written out first (their writeback begun as each
+    // was written, and here for a file whose was not): the flushes
+    // after it have only the files' sizes and the disk's cache left to put,
+    // which a file system then commits together (docs/performance.md).
     for (const std::unique_ptr<Written>& file : files)
         file->file_->StartWriteback(0, 0);
     for (const std::unique_ptr<Written>& file : files)
