@@ -95,8 +95,9 @@ enum class FileFlush { None, SyncFs, DataSync, Uring };
 // When writeback is started (sync_file_range(SYNC_FILE_RANGE_WRITE)) before
 // the flush that waits for it: as each file is written, or for all files of
 // the batch just before they are flushed; or, WrittenOut, started for all
-// and then waited for, file by file, before the first flush.
-enum class Early { No, AtWrite, AtFlush, WrittenOut };
+// and then waited for, file by file, before the first flush; or both,
+// AtWriteWrittenOut: started as each is written, waited for before the first flush.
+enum class Early { No, AtWrite, AtFlush, WrittenOut, AtWriteWrittenOut };
 
 struct Way {
     const char* name;
@@ -117,6 +118,8 @@ const std::vector<Way>& Ways()
         {"fdatasync 32 threads", FileFlush::DataSync, 32, Early::No, true},
         {"fdatasync 64 threads", FileFlush::DataSync, 64, Early::No, true},
         {"batch written out first + fdatasync 64 threads", FileFlush::DataSync, 64, Early::WrittenOut, true},
+        {"writeback at write, written out first + fdatasync 64 threads", FileFlush::DataSync, 64,
+         Early::AtWriteWrittenOut, true},
         {"fdatasync a thread per file", FileFlush::DataSync, 1 << 20, Early::No, true},
         {"fdatasync a thread per file, folders one by one", FileFlush::DataSync, 1 << 20, Early::No, false},
         {"writeback at write + fdatasync a thread per file", FileFlush::DataSync, 1 << 20, Early::AtWrite, true},
@@ -149,14 +152,14 @@ void saveBatch(const Options& options, const Way& way, const std::vector<std::ui
             check(wrote > 0, "write");
             at += std::size_t(wrote);
         }
-        if (way.early == Early::AtWrite)
+        if (way.early == Early::AtWrite || way.early == Early::AtWriteWrittenOut)
             check(::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0, "sync_file_range");
         fds[std::size_t(i - first)] = fd;
     }
     if (way.early == Early::AtFlush || way.early == Early::WrittenOut)
         for (const int fd : fds)
             check(::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0, "sync_file_range");
-    if (way.early == Early::WrittenOut)
+    if (way.early == Early::WrittenOut || way.early == Early::AtWriteWrittenOut)
         for (const int fd : fds)
             check(::sync_file_range(fd, 0, 0,
                                     SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0,
