@@ -184,10 +184,15 @@ order=(host le32 be32)
 if ! compiles "${cc[le32]}" && compiles "${cc[be32]}"; then order=(host be32 le32); fi
 for m in "${order[@]}"; do build_machine "$m" "${cc[$m]}" "${package[$m]}"; done
 
-# Each interpreter runs (PowerPC under qemu-ppc, called by name: no binfmt).
+# Each interpreter runs (PowerPC under qemu-ppc, called by name: no binfmt;
+# i386 under qemu-i386 where the kernel runs no 32-bit programs, as
+# tests/reallua/real_lua.py does).
+declare -A runner=([host]="" [le32]="" [be32]=qemu-ppc)
+"$work/le32/51-double/lua" -v >/dev/null 2>&1 || runner[le32]=qemu-i386
 for m in "${machines[@]}"; do
     for d in "$work/$m"/*/; do
-        run=("$d/lua"); [ "$m" = be32 ] && run=(qemu-ppc "$d/lua")
+        # shellcheck disable=SC2206 # an empty runner is no word
+        run=(${runner[$m]} "$d/lua")
         out=$("${run[@]}" -e 'io.write(string.byte(string.dump(function() end), 5))') \
             || { log "$d/lua does not run"; exit 1; }
         name=$(basename "$d")

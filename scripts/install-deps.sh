@@ -45,7 +45,8 @@ test=(
 )
 reallua=(
     dpkg-dev make gcc                          # apt-get source, the build of Lua itself
-    qemu-user                                  # qemu-ppc runs the PowerPC builds
+    qemu-user                                  # qemu-ppc runs the PowerPC builds, qemu-i386 the i386 ones
+                                               # where the kernel runs no 32-bit programs
     lua5.1 lua5.2 lua5.3 lua5.4                # stock interpreters, which load converted chunks
     lua-penlight lua-inspect lua-json          # real Lua sources of every version
     lua-say lua-argparse
