@@ -74,6 +74,16 @@ private:
     std::size_t left_ = 0;
 };
 
+// Writes `bytes` to the new temporary `file` of `path`, closes it and begins
+// its writeback, so that the file system's work for it (the blocks found for
+// its bytes) is done on this thread, not the commit's.
+void writeTemporary(file_system::Temporary& file, std::span<const std::uint8_t> bytes, const std::string& path)
+{
+    if (!file_system::WriteAll(file, bytes) || !file.Close())
+        throw StreamWriteErrorIn(path);
+    file.StartWriteback(0, 0);
+}
+
 } // namespace
 
 struct SaveBatch::Written::Flush {
@@ -169,11 +179,7 @@ std::unique_ptr<SaveBatch::Written> SaveBatch::WriteAside(const std::string& pat
     }
     // A temporary keeps its descriptor until it is put in place (on Linux:
     // unnamed, or locked as live), so callers bound their batches.
-    if (!file_system::WriteAll(*file, bytes) || !file->Close())
-        throw StreamWriteErrorIn(path);
-    // Its writeback begun here, so that the file system's work for it (the
-    // blocks found for its bytes) is done on this thread, not the commit's.
-    file->StartWriteback(0, 0);
+    writeTemporary(*file, bytes, path);
     return std::make_unique<Written>(path, std::move(file));
 }
 
@@ -205,9 +211,7 @@ void SaveBatch::Add(const std::string& path, std::span<const std::uint8_t> bytes
     std::unique_ptr<file_system::Temporary> file = target->CreateTemporary();
     if (!file)
         cannotCreate(path);
-    if (!file_system::WriteAll(*file, bytes) || !file->Close())
-        throw StreamWriteErrorIn(path);
-    file->StartWriteback(0, 0);
+    writeTemporary(*file, bytes, path);
     files_.push_back(std::make_unique<Written>(path, std::move(file)));
     flushes_.Prepare(files_.size());
 }
