@@ -1,5 +1,7 @@
 #include "ProcessSetup.h"
 
+#include "Descriptors.h"
+#include "SaveOutput.h"
 #include "StopCleanup.h"
 
 #ifndef _WIN32
@@ -35,5 +37,9 @@ void PrepareProcess()
     raiseOpenFilesLimit();
     (void)std::signal(SIGXFSZ, SIG_IGN);
 #endif
+    // Before any thread starts: what a folder run holds open at most, a
+    // batch's temporaries and as many written ahead, with the files being
+    // read, the folders being listed and the flushes' own besides.
+    file_system::ReserveDescriptors(2 * BatchFiles + 64);
     file_system::RemoveTemporariesOnStop();
 }

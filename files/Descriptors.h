@@ -16,6 +16,16 @@ namespace file_system {
 // the system had no file descriptor (handle) left: EMFILE or ENFILE.
 [[nodiscard]] bool DescriptorsRanOut();
 
+// Grows the process's table of descriptors to hold `count` at once (within
+// OpenFilesAllowed), to be called while the process has a single thread.
+// Linux grows the table as descriptors are taken, and once other threads run
+// each growth waits for all of them to pass a quiescent point: a wait of
+// tens of milliseconds in a virtual machine, which stalls every thread that
+// opens a file meanwhile. Grown up front, it costs nothing. A hint: where it
+// cannot be done nothing changes (and nothing on Windows, whose handle table
+// has no such wait).
+void ReserveDescriptors(std::size_t count);
+
 } // namespace file_system
 
 // A file that could not be opened or created because the descriptors ran

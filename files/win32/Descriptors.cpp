@@ -17,4 +17,9 @@ bool DescriptorsRanOut()
     return error == ERROR_TOO_MANY_OPEN_FILES || error == ERROR_NO_SYSTEM_RESOURCES;
 }
 
+void ReserveDescriptors(std::size_t /*count*/)
+{
+    // The handle table grows without stalling the other threads.
+}
+
 } // namespace file_system
