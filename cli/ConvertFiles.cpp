@@ -7,6 +7,7 @@
 #include "ErrorLine.h"
 #include "HexOffset.h"
 #include "Jobs.h"
+#include "OutputFolders.h"
 #include "Paths.h"
 #include "ReadInput.h"
 #include "Report.h"
@@ -154,7 +155,10 @@ int ConvertFiles(const Options& options, const Converter& convert, bool suggestA
             report.Failed(*failure);
     };
     const std::size_t workers = together(options) ? WorkersFor(jobs.size()) : 1;
+    std::optional<OutputFolders> folders;
     if (workers > 1) {
+        if (options.outputFolder)
+            folders.emplace(jobs);
         const TogetherRun run{
             jobs, taken, !options.inPlace,
             [&](const Job& job, ByteBuffer&& input, FileConversion& result) {
@@ -170,6 +174,8 @@ int ConvertFiles(const Options& options, const Converter& convert, bool suggestA
         }
     }
     batch.Commit();
+    if (folders)
+        folders->RemoveEmpty();
     report.Summary();
     return report.ExitStatus();
 }

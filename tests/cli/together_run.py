@@ -131,6 +131,32 @@ def flush_failure(cli, command, work):
     return problems
 
 
+def package_tree(cli, command, work):
+    """Row: one folder a file, as a package tree is, with failures among
+    them: every converted file in its folder, and no folder made for files
+    that all failed (the run makes the folders before it converts), while a
+    folder that was already there, empty, stays."""
+    problems = []
+    source = os.path.join(work, "in")
+    good = chunk(3)
+    for i in range(120):
+        put(os.path.join(source, f"p{i:03}"), ["m.lub"])
+    put(os.path.join(source, "p050"), ["bad.lub"], {"bad.lub": good[:-6]})      # beside a good one
+    put(os.path.join(source, "q", "deep", "er"), ["bad.lub"], {"bad.lub": good[:-6]})  # alone, nested
+    put(os.path.join(source, "r"), ["bad.lub"], {"bad.lub": b"\x1bLuaQ\x00garbage"})
+    out = os.path.join(work, "out")
+    os.makedirs(os.path.join(out, "kept"))
+    status, lines = run(cli, command, out, [source])
+    if status != 1 or not lines or not lines[-1].startswith("converted 120, skipped 0, failed 3"):
+        problems.append(f"exit {status}, summary: {lines[-1:]}")
+    made = sorted(os.path.relpath(os.path.join(root, n), out)
+                  for root, folders, names in os.walk(out) for n in names + folders)
+    wanted = sorted(["kept"] + [f"p{i:03}" for i in range(120)] + [f"p{i:03}/m.lub" for i in range(120)])
+    if made != wanted:
+        problems.append(f"outputs differ: {sorted(set(made) ^ set(wanted))[:6]}")
+    return problems
+
+
 def large_among_small(cli, command, work):
     """Row: four inputs of 20 MiB among 400 small ones: converted one at a
     time, the peak is near one large file's input and output, far below
@@ -156,6 +182,7 @@ def large_among_small(cli, command, work):
 
 ROWS = [("failures among good files", mixed_failures),
         ("a flush that fails", flush_failure),
+        ("a package tree with failures", package_tree),
         ("large files among small ones", large_among_small)]
 
 
