@@ -33,7 +33,8 @@ Last, convert --to host of the code chunk made big-endian 32-bit by the
 float luac 5.1 of 32-bit PowerPC (under qemu-ppc), against widen of the
 same chunk.
 
-Outputs are removed and the disk synced between runs, untimed; with
+Outputs are removed and the disk synced between runs, untimed, and the
+inputs read again, so that every run reads them from the page cache; with
 --pause S the machine is then left idle S seconds before each run, as before
 a command someone types (runs back to back keep the processors awake, and
 hide what waking them for each flush costs). Printed:
@@ -213,9 +214,24 @@ def folder_bytes(folder):
     return sum(os.path.getsize(os.path.join(d, f)) for d, _, files in os.walk(folder) for f in files)
 
 
-def measure(title, commands, out, rounds, before_each=None, ratios=(), memory=None):
-    """Runs each command once a round, in an order that rotates; prints the
-    figures and returns the times."""
+def warm(paths):
+    """Reads every file of `paths` (files or folders), so that each run reads
+    its input from the page cache: a virtual machine may give cached pages
+    back to its host within seconds (seen here: a folder of 7 MiB read again
+    from the disk, in part, 10 s after it was read)."""
+    for path in paths:
+        files = [path] if os.path.isfile(path) else \
+            [os.path.join(d, f) for d, _, names in os.walk(path) for f in names]
+        for name in files:
+            with open(name, "rb") as f:
+                while f.read(1 << 20):
+                    pass
+
+
+def measure(title, commands, out, rounds, inputs, before_each=None, ratios=(), memory=None):
+    """Runs each command once a round, in an order that rotates, each from
+    the page cache (`inputs` read just before); prints the figures and
+    returns the times."""
     print(f"\n{title}\n  load average at start: {load()}")
     names = list(commands)
     times = {n: [] for n in names}
@@ -226,6 +242,7 @@ def measure(title, commands, out, rounds, before_each=None, ratios=(), memory=No
         for n in order:
             remove(out)
             os.sync()
+            warm(inputs)
             time.sleep(PAUSE)
             if before_each:
                 before_each(n)
@@ -270,7 +287,7 @@ def folder_part(title, source, out, args):
     ratios = [("widen", "cp+sync"), ("convert", "cp+sync")]
     if args.before:
         ratios.append(("before", "cp+sync"))
-    measure(title, commands, out, args.rounds, ratios=ratios)
+    measure(title, commands, out, args.rounds, [source], ratios=ratios)
 
 
 def large_part(title, source, out, args, work):
@@ -292,7 +309,7 @@ def large_part(title, source, out, args, work):
     if args.before:
         ratios.append(("before", "dd"))
     measure(f"{title}: {inputs} bytes in, widened {widened} bytes out, converted {converted}",
-            commands, out, args.rounds, ratios=ratios,
+            commands, out, args.rounds, [source, same_size], ratios=ratios,
             memory={"widen": inputs + widened, "convert": inputs + converted})
     os.remove(same_size)
 
@@ -328,7 +345,7 @@ def dirty_part(source, out, args, work):
           f"nothing changed)")
     measure(f"the flat folder with {args.dirty_mib} MiB of another program's unwritten data on the same file "
             f"system (-dirty: written, new, just before the run)",
-            commands, out, args.rounds, before_each=other_program_writes, ratios=ratios)
+            commands, out, args.rounds, [source], before_each=other_program_writes, ratios=ratios)
     if os.path.exists(other):
         os.remove(other)
 
@@ -342,7 +359,7 @@ def host_part(source, out, args):
     }
     measure(f"a big-endian 32-bit chunk of {folder_bytes(source)} bytes (float luac 5.1 of 32-bit PowerPC): "
             f"re-encoded to the host's layout against widened in its own",
-            commands, out, args.rounds,
+            commands, out, args.rounds, [source],
             ratios=[("convert --to host", "widen"), ("convert-noflush", "widen-noflush")])
 
 
