@@ -174,7 +174,8 @@ int ConvertFiles(const Options& options, const Converter& convert, bool suggestA
         }
     }
     batch.Commit();
-    if (folders)
+    // A folder made ahead can be left empty only by a file that failed.
+    if (folders && report.ExitStatus() != 0)
         folders->RemoveEmpty();
     report.Summary();
     return report.ExitStatus();

@@ -12,21 +12,28 @@ OutputFolders::OutputFolders(const std::vector<Job>& jobs)
         if (folder.empty() || folder == last)
             continue;
         last = folder;
-        // The levels missing, from the deepest up; then made from the top.
-        std::vector<fs::path> missing;
-        std::error_code error;
-        for (fs::path level = folder; !level.empty() && !fs::exists(level, error) && !error;
-             level = level.parent_path()) {
-            missing.push_back(level);
-            if (level == level.parent_path())
-                break;
-        }
-        for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
-            if (!fs::create_directory(*level, error) || error)
-                break;
-            made_.push_back(*level);
-        }
+        (void)make(folder);
     }
+}
+
+bool OutputFolders::make(const fs::path& folder)
+{
+    // One call for a folder whose parent is there (a package tree's every
+    // folder but the first); the parent made first where it is missing.
+    std::error_code error;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (fs::create_directory(folder, error)) {
+            made_.push_back(folder);
+            return true;
+        }
+        if (!error)
+            return true; // already a folder
+        const fs::path parent = folder.parent_path();
+        if (attempt > 0 || error != std::errc::no_such_file_or_directory || parent.empty() || parent == folder ||
+            !make(parent))
+            return false;
+    }
+    return false;
 }
 
 void OutputFolders::RemoveEmpty()

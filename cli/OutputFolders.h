@@ -24,5 +24,8 @@ public:
     void RemoveEmpty();
 
 private:
+    // Makes `folder`, and its missing parents; false where it cannot be.
+    bool make(const std::filesystem::path& folder);
+
     std::vector<std::filesystem::path> made_; // parents before their children
 };
