@@ -21,19 +21,16 @@ bool OutputFolders::make(const fs::path& folder)
     // One call for a folder whose parent is there (a package tree's every
     // folder but the first); the parent made first where it is missing.
     std::error_code error;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (fs::create_directory(folder, error)) {
-            made_.push_back(folder);
-            return true;
-        }
-        if (!error)
-            return true; // already a folder
+    bool made = fs::create_directory(folder, error);
+    if (error == std::errc::no_such_file_or_directory) {
         const fs::path parent = folder.parent_path();
-        if (attempt > 0 || error != std::errc::no_such_file_or_directory || parent.empty() || parent == folder ||
-            !make(parent))
+        if (parent.empty() || parent == folder || !make(parent))
             return false;
+        made = fs::create_directory(folder, error);
     }
-    return false;
+    if (made)
+        made_.push_back(folder);
+    return !error; // made, or already a folder
 }
 
 void OutputFolders::RemoveEmpty()
