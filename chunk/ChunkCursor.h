@@ -11,27 +11,44 @@
 #include <string>
 #include <string_view>
 
+// Where a ChunkCursor learns how much of its input is there yet, for an
+// input converted while it is still being read: the bytes stay where they
+// are, only not all of them are in at first.
+class ChunkSource {
+public:
+    virtual ~ChunkSource() = default;
+    // Waits until at least the first `count` bytes of the input are in
+    // (`count` no more than its size) and returns how many are. What it
+    // throws stops the conversion.
+    [[nodiscard]] virtual std::size_t Ready(std::size_t count) = 0;
+};
+
 // A cursor over untrusted chunk bytes: every read is checked against what is
 // left first, and a failure is an Error (ErrorKind::Chunk) naming the input
 // offset and the field. The checks are inline and build no text; only a
-// failure does.
+// failure does. With a ChunkSource, a read past what is in waits for it.
 class ChunkCursor {
 public:
-    ChunkCursor(std::span<const std::uint8_t> bytes, std::size_t offset, bool littleEndian)
-        : bytes_(bytes), offset_(offset), littleEndian_(littleEndian)
+    ChunkCursor(std::span<const std::uint8_t> bytes, std::size_t offset, bool littleEndian,
+                ChunkSource* source = nullptr)
+        : bytes_(bytes), offset_(offset), in_(source ? source->Ready(offset) : bytes.size()),
+          littleEndian_(littleEndian), source_(source)
     {
     }
 
     [[nodiscard]] std::size_t Offset() const noexcept { return offset_; }
+    // The bytes from here to the input's end.
     [[nodiscard]] std::size_t Left() const noexcept { return bytes_.size() - offset_; }
+    // Of those, the ones in already: what may be read without a check.
+    [[nodiscard]] std::size_t Held() const noexcept { return in_ - offset_; }
     [[nodiscard]] const std::uint8_t* Here() const noexcept { return bytes_.data() + offset_; }
     [[nodiscard]] bool LittleEndian() const noexcept { return littleEndian_; }
     void SetLittleEndian(bool littleEndian) noexcept { littleEndian_ = littleEndian; }
 
-    [[gnu::always_inline]] void Need(std::size_t count, std::string_view field) const
+    [[gnu::always_inline]] void Need(std::size_t count, std::string_view field)
     {
-        if (count > Left()) [[unlikely]]
-            Truncated(count, field);
+        if (count > Held()) [[unlikely]]
+            More(count, field);
     }
     [[nodiscard, gnu::always_inline]] std::uint8_t Byte(std::string_view field)
     {
@@ -74,6 +91,16 @@ public:
     }
 
 private:
+    // Past what is in: waits for it, or fails when the input ends first.
+    [[gnu::cold, gnu::noinline]] void More(std::size_t count, std::string_view field)
+    {
+        if (source_ == nullptr || count > Left())
+            Truncated(count, field);
+        in_ = source_->Ready(offset_ + count);
+        if (count > Held()) // the source gave less than asked
+            Truncated(count, field);
+    }
+
     [[noreturn, gnu::cold, gnu::noinline]] void Truncated(std::size_t count, std::string_view field) const
     {
         Fail(offset_, "truncated: " + std::string(field) + " needs " + std::to_string(count) +
@@ -82,7 +109,9 @@ private:
 
     std::span<const std::uint8_t> bytes_;
     std::size_t offset_;
+    std::size_t in_; // the bytes in from the start
     bool littleEndian_;
+    ChunkSource* source_;
 };
 
 // Where a ChunkSink hands its bytes when its room is full, so that an output

@@ -3,6 +3,7 @@
 #include "ChunkStart.h"
 #include "FunctionCodec.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -59,10 +60,11 @@ ChunkSummary summaryOf(const ChunkStart& start, const FunctionCounts& counts, st
     return summary;
 }
 
-ChunkSummary inspect(std::span<const std::uint8_t> bytes, const ChunkStart& start)
+ChunkSummary inspect(std::span<const std::uint8_t> bytes, const ChunkStart& start,
+                     ChunkSource* source = nullptr)
 {
     NoSink none;
-    FunctionCodec<NoSink> codec(bytes, start, start.layout, none);
+    FunctionCodec<NoSink> codec(bytes, start, start.layout, none, {}, nullptr, source);
     const std::size_t end = codec.MainFunction();
     return summaryOf(start, codec.Counts(), end, bytes.size());
 }
@@ -70,12 +72,15 @@ ChunkSummary inspect(std::span<const std::uint8_t> bytes, const ChunkStart& star
 // Writes the chunk `bytes` converted to `result.target` into `out`, in one
 // pass, and what it read into `result.input`.
 void convertInto(std::span<const std::uint8_t> bytes, const ChunkStart& start, const ConvertOptions& options,
-                 ChunkSink& out, ConvertedLayout& result)
+                 ChunkSink& out, ConvertedLayout& result, ChunkSource* source = nullptr)
 {
     out.Copy(bytes.data(), start.prefixBytes);
     WriteChunkHeader(result.target, start.mainUpvalues, out);
-    FunctionCodec<ChunkSink> codec(bytes, start, result.target, out, {options.exact, &result.rounded});
+    FunctionCodec<ChunkSink> codec(bytes, start, result.target, out, {options.exact, &result.rounded}, nullptr,
+                                   source);
     const std::size_t end = codec.MainFunction();
+    if (source)
+        (void)source->Ready(bytes.size());
     out.Copy(bytes.data() + end, bytes.size() - end);
     result.input = summaryOf(start, codec.Counts(), end, bytes.size());
 }
@@ -127,20 +132,31 @@ ConvertedLayout ConvertChunk(std::span<const std::uint8_t> bytes, const Layout& 
     return result;
 }
 
-ConvertedLayout ConvertChunk(std::span<const std::uint8_t> bytes, const Layout& target,
-                             const ConvertOptions& options, ChunkDrain& drain)
+std::span<const std::uint8_t> ChunkStartBytes(std::span<const std::uint8_t> bytes, ChunkSource& source)
 {
-    const ChunkStart start = ReadChunkStart(bytes);
+    const std::size_t in = source.Ready(std::min(bytes.size(), StartBytes));
+    // A first line that starts with '#' may be of any length.
+    if (in > 0 && bytes[0] == '#')
+        return bytes.first(source.Ready(bytes.size()));
+    return bytes.first(in);
+}
+
+ConvertedLayout ConvertChunk(std::span<const std::uint8_t> bytes, const Layout& target,
+                             const ConvertOptions& options, ChunkDrain& drain, ChunkSource* source)
+{
+    const ChunkStart start = ReadChunkStart(source ? ChunkStartBytes(bytes, *source) : bytes);
     ConvertedLayout result;
     result.target = effectiveTarget(start, target);
     ChunkSink out(drain, result.target.endian == Endian::Little);
     if (result.target == start.layout) {
         // Read whole first: a chunk that does not read hands nothing out.
-        result.input = inspect(bytes, start);
+        result.input = inspect(bytes, start, source);
+        if (source)
+            (void)source->Ready(bytes.size());
         out.Copy(bytes.data(), bytes.size());
         result.unchanged = true;
     } else {
-        convertInto(bytes, start, options, out, result);
+        convertInto(bytes, start, options, out, result, source);
     }
     out.Finish();
     return result;

@@ -8,7 +8,8 @@
 #include <span>
 #include <vector>
 
-class ChunkDrain; // ChunkCursor.h
+class ChunkDrain;  // ChunkCursor.h
+class ChunkSource; // ChunkCursor.h
 
 // What the first bytes of a file are.
 enum class ChunkKind { Empty, Lua, LuaJit, NotAChunk };
@@ -65,6 +66,15 @@ struct ConvertedLayout {
 // The same conversion, its output handed to `drain` a piece at a time as it
 // is made, never held whole (`bytes` of the result is left empty). Nothing
 // is handed out before the header reads and the target is known good; what
-// `drain` throws stops the conversion and comes through.
+// `drain` throws stops the conversion and comes through. With `source`,
+// `bytes` are still being read: each part is waited for as it is reached,
+// and what the source throws stops the conversion too.
 [[nodiscard]] ConvertedLayout ConvertChunk(std::span<const std::uint8_t> bytes, const Layout& target,
-                                           const ConvertOptions& options, ChunkDrain& drain);
+                                           const ConvertOptions& options, ChunkDrain& drain,
+                                           ChunkSource* source = nullptr);
+
+// The bytes a chunk still coming in from `source` starts with, waited for:
+// enough for its first line and header (ReadChunkStart, ClassifyChunk).
+inline constexpr std::size_t StartBytes = std::size_t{64} << 10;
+[[nodiscard]] std::span<const std::uint8_t> ChunkStartBytes(std::span<const std::uint8_t> bytes,
+                                                            ChunkSource& source);

@@ -48,9 +48,11 @@ struct NoObserver {
 template <class Sink, class Observer = NoObserver>
 class FunctionCodec {
 public:
+    // With `source`, `bytes` are still coming in: a read past those in waits for them.
     FunctionCodec(std::span<const std::uint8_t> bytes, const ChunkStart& start, const Layout& target,
-                  Sink& out, const CodecOptions& options = {}, Observer* observer = nullptr)
-        : in_(bytes, start.functionAt, start.layout.endian == Endian::Little), from_(start.layout),
+                  Sink& out, const CodecOptions& options = {}, Observer* observer = nullptr,
+                  ChunkSource* source = nullptr)
+        : in_(bytes, start.functionAt, start.layout.endian == Endian::Little, source), from_(start.layout),
           to_(target), out_(out), parts_(FunctionParts(from_.version)), varints_(from_.version == 0x54),
           options_(options), observer_(observer)
     {
@@ -544,8 +546,8 @@ private:
     std::size_t WidenedSingles(std::size_t most)
     {
         if constexpr (std::is_same_v<Sink, ChunkSink>) {
-            // As many as are there and fit the sink's room (a drained sink's is a piece).
-            const std::size_t limit = std::min({most, in_.Left() / 5, out_.Room() / 9});
+            // As many as are in and fit the sink's room (a drained sink's is a piece).
+            const std::size_t limit = std::min({most, in_.Held() / 5, out_.Room() / 9});
             const std::uint8_t* in = in_.Here();
             std::uint8_t* out = out_.End();
             const bool littleIn = from_.endian == Endian::Little;

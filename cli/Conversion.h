@@ -12,7 +12,8 @@
 #include <type_traits>
 #include <utility>
 
-class ChunkDrain; // ChunkCursor.h
+class ChunkDrain;  // ChunkCursor.h
+class ChunkSource; // ChunkCursor.h
 
 // What a conversion made of one file.
 struct FileConversion {
@@ -31,9 +32,11 @@ using WholeConversion =
     std::function<FileConversion(ByteBuffer&& input, const std::filesystem::path& file)>;
 
 // The same conversion with its output handed to `out` a piece at a time as
-// it is made (FileConversion::bytes left empty).
-using StreamedConversion = std::function<FileConversion(std::span<const std::uint8_t> input,
-                                                        const std::filesystem::path& file, ChunkDrain& out)>;
+// it is made (FileConversion::bytes left empty); `input` may still be coming
+// in from `source` (null when it is all there).
+using StreamedConversion =
+    std::function<FileConversion(std::span<const std::uint8_t> input, ChunkSource* source,
+                                 const std::filesystem::path& file, ChunkDrain& out)>;
 
 // A run's conversion: called as a WholeConversion, and where it can also
 // stream its output (the structure's), that way too.

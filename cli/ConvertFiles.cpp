@@ -10,6 +10,7 @@
 #include "OutputFolders.h"
 #include "Paths.h"
 #include "ReadInput.h"
+#include "ReadWholeFile.h"
 #include "Report.h"
 #include "SaveOutput.h"
 #include "StandardOutput.h"
@@ -51,21 +52,24 @@ void tellOf(const Options& options, Report& report, const std::filesystem::path&
 }
 
 // Converts the bytes of `job`'s input into `result` (straight into
-// `streamed`'s file where given); why it failed, if it did, with the hint
-// to use the window's scan where the scan can help.
+// `streamed`'s file where given, as `reading` reads them where given); why
+// it failed, if it did, with the hint to use the window's scan where the
+// scan can help.
 std::optional<ErrorLine> convertRead(const Options& options, const Converter& convert, const Job& job,
                                      ByteBuffer&& input, FileConversion& result, bool suggestAsk,
-                                     StreamedSave* streamed = nullptr)
+                                     StreamedSave* streamed = nullptr, WholeFileRead* reading = nullptr)
 {
     try {
-        result = streamed ? ConvertStreamed(convert, input, job.input, *streamed)
+        result = streamed ? ConvertStreamed(convert, reading ? reading->Bytes() : input, reading, job.input,
+                                            *streamed)
                           : convert(std::move(input), job.input);
         return std::nullopt;
     } catch (const Error& error) {
         // The hint reads the chunk once more, only for a file that failed:
-        // the run that succeeds neither parses twice nor keeps a copy.
+        // the run that succeeds neither parses twice nor keeps a copy. A
+        // file that did not read has no hint, as when the read came first.
         std::string hint;
-        if (suggestAsk) {
+        if (suggestAsk && error.Kind() != ErrorKind::File) {
             try {
                 hint = StructureHint(ReadInput(job.input), options.command);
             } catch (const Error&) {
@@ -73,6 +77,17 @@ std::optional<ErrorLine> convertRead(const Options& options, const Converter& co
             }
         }
         return ErrorLineFor(error, job.input, hint);
+    }
+}
+
+// The bytes of a read begun for streaming that is not, named as ReadInput names its errors.
+ByteBuffer wholeOf(WholeFileRead& reading, const std::filesystem::path& input)
+{
+    try {
+        return reading.Whole();
+    } catch (Error& error) {
+        error.InFile(input);
+        throw;
     }
 }
 
@@ -85,13 +100,25 @@ std::optional<ErrorLine> convertOne(const Options& options, const Converter& con
         if (!options.inPlace && !options.toStandardOutput && SameFile(job.input, job.output))
             return ErrorLine{job.input, "the output " + PathText(job.output) +
                                             " is this input; give --in-place to replace it"};
-        ByteBuffer input = batch.WithRoom([&] { return ReadInput(job.input); });
-        bytesRead += input.size();
-        // A large file is converted straight into its file (StreamedConversion.h).
-        const std::unique_ptr<StreamedSave> streamed = BeginStreamed(options, convert, job, input.size(), batch);
+        // A large file is converted as it is read, straight into its file (StreamedConversion.h).
+        const std::unique_ptr<WholeFileRead> reading =
+            batch.WithRoom([&] { return BeginLargeRead(options, convert, job.input); });
+        std::unique_ptr<StreamedSave> streamed;
+        ByteBuffer input;
+        if (reading) {
+            streamed = BeginStreamed(options, convert, job, reading->Bytes().size(), batch);
+            bytesRead += reading->Bytes().size();
+            if (!streamed) // its output cannot be streamed: the usual way, from the whole file
+                input = wholeOf(*reading, job.input);
+        } else {
+            input = batch.WithRoom([&] { return ReadInput(job.input); });
+            bytesRead += input.size();
+            streamed = BeginStreamed(options, convert, job, input.size(), batch);
+        }
         FileConversion result;
-        if (std::optional<ErrorLine> failure =
-                convertRead(options, convert, job, std::move(input), result, suggestAsk, streamed.get()))
+        if (std::optional<ErrorLine> failure = convertRead(options, convert, job, std::move(input), result,
+                                                           suggestAsk, streamed.get(),
+                                                           streamed ? reading.get() : nullptr))
             return failure;
         tellOf(options, report, job.input, result);
         if (streamed)

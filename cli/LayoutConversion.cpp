@@ -1,5 +1,6 @@
 #include "LayoutConversion.h"
 
+#include "ChunkCursor.h"
 #include "Error.h"
 #include "ReadInput.h"
 #include "TargetOption.h"
@@ -49,15 +50,16 @@ Converter LayoutConverter(const Options& options)
     }
     const ConvertOptions convertOptions{options.exact};
 
-    // Into `drain` where one is given, else whole.
+    // Into `drain` where one is given, else whole; `input` still coming in from `source` where one is.
     const auto convert = [target, like, widen, convertOptions](std::span<const std::uint8_t> input,
-                                                               ChunkDrain* drain) {
-        refuseOtherKinds(input);
-        const Layout layout = ReadLayout(input);
+                                                               ChunkDrain* drain, ChunkSource* source) {
+        const std::span<const std::uint8_t> start = source ? ChunkStartBytes(input, *source) : input;
+        refuseOtherKinds(start);
+        const Layout layout = ReadLayout(start);
         Layout to = ResolveTarget(target, layout, like);
         if (widen) // integer numbers (5.1, 5.2) are refused: they cannot become doubles
             to = WidenedTarget(to);
-        ConvertedLayout converted = drain != nullptr ? ConvertChunk(input, to, convertOptions, *drain)
+        ConvertedLayout converted = drain != nullptr ? ConvertChunk(input, to, convertOptions, *drain, source)
                                                      : ConvertChunk(input, to, convertOptions);
         FileConversion result;
         result.outcome.unchanged = converted.unchanged;
@@ -70,8 +72,7 @@ Converter LayoutConverter(const Options& options)
         return result;
     };
     return Converter(
-        [convert](ByteBuffer&& input, const std::filesystem::path&) { return convert(input, nullptr); },
-        [convert](std::span<const std::uint8_t> input, const std::filesystem::path&, ChunkDrain& out) {
-            return convert(input, &out);
-        });
+        [convert](ByteBuffer&& input, const std::filesystem::path&) { return convert(input, nullptr, nullptr); },
+        [convert](std::span<const std::uint8_t> input, ChunkSource* source, const std::filesystem::path&,
+                  ChunkDrain& out) { return convert(input, &out, source); });
 }

@@ -3,6 +3,7 @@
 #include "ChunkCursor.h"
 #include "Error.h"
 #include "Paths.h"
+#include "ReadWholeFile.h"
 #include "SaveOutput.h"
 
 #include <system_error>
@@ -21,7 +22,44 @@ private:
     StreamedSave& save_;
 };
 
+// The input's parts, waited for as the conversion reaches them.
+class ReadSource : public ChunkSource {
+public:
+    ReadSource(WholeFileRead& read, const std::filesystem::path& file) : read_(read), file_(file) {}
+
+    std::size_t Ready(std::size_t count) override
+    {
+        try {
+            return read_.Wait(count);
+        } catch (Error& error) {
+            error.InFile(file_); // as ReadInput tells it
+            throw;
+        }
+    }
+
+private:
+    WholeFileRead& read_;
+    const std::filesystem::path& file_;
+};
+
 } // namespace
+
+std::unique_ptr<WholeFileRead> BeginLargeRead(const Options& options, const Converter& convert,
+                                              const std::filesystem::path& input)
+{
+    if (options.toStandardOutput || !convert.Streamed())
+        return nullptr;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(input, error);
+    if (error || size < StreamedFrom) // a file that cannot be sized is read the usual way, which tells why
+        return nullptr;
+    try {
+        return WholeFileRead::Begin(PathText(input));
+    } catch (Error& failure) {
+        failure.InFile(input);
+        throw;
+    }
+}
 
 std::unique_ptr<StreamedSave> BeginStreamed(const Options& options, const Converter& convert, const Job& job,
                                             std::size_t size, OutputBatch& batch)
@@ -39,10 +77,20 @@ std::unique_ptr<StreamedSave> BeginStreamed(const Options& options, const Conver
 }
 
 FileConversion ConvertStreamed(const Converter& convert, std::span<const std::uint8_t> input,
-                               const std::filesystem::path& file, StreamedSave& save)
+                               WholeFileRead* reading, const std::filesystem::path& file, StreamedSave& save)
 {
     SaveDrain drain(save);
-    return convert.Streamed()(input, file, drain);
+    if (reading == nullptr)
+        return convert.Streamed()(input, nullptr, file, drain);
+    ReadSource source(*reading, file);
+    FileConversion result = convert.Streamed()(input, &source, file, drain);
+    try {
+        reading->Done();
+    } catch (Error& error) {
+        error.InFile(file);
+        throw;
+    }
+    return result;
 }
 
 std::optional<ErrorLine> SaveStreamed(StreamedSave& save, const Job& job, const FileOutcome& outcome,

@@ -56,3 +56,8 @@ Error FileTooLarge(const std::string& path, std::uint64_t size)
                      "Not enough memory to open file " + path + " (" + std::to_string(size) + " bytes)", {},
                      path);
 }
+
+Error FileChangedWhileRead(const std::string& path)
+{
+    return fileError(ErrorKind::File, "File " + path + " changed while it was read", {}, path);
+}

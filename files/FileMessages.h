@@ -14,3 +14,5 @@
 [[nodiscard]] Error StreamWriteErrorIn(const std::string& path);
 [[nodiscard]] Error CannotOpenFile(const std::string& path);
 [[nodiscard]] Error FileTooLarge(const std::string& path, std::uint64_t size);
+// "File <path> changed while it was read": it ended early, or grew.
+[[nodiscard]] Error FileChangedWhileRead(const std::string& path);
