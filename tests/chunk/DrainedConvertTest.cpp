@@ -2,7 +2,9 @@
 // the whole conversion writes, whatever the room each piece has: every
 // layout to every other, runs of singles and strings longer than a room;
 // a drain that throws stops it, and a chunk that does not read is not
-// finished.
+// finished. The same with an input still coming in (ChunkSource): the same
+// bytes, whatever the steps it comes in by, and never a byte read before
+// it is in.
 
 #include "LayoutChunkBuilder.h"
 #include "LayoutTrees.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -58,6 +61,40 @@ private:
     std::size_t throwAfter_;
     std::size_t drains_ = 0;
     bool finished_ = false;
+};
+
+// An input that comes in `step` bytes at a time, or as far as asked: the
+// bytes not in yet are 0xA5 until they are, so that a read of one shows in
+// the output or as a failure. Throws once asked for more than `failPast`.
+class TricklingSource : public ChunkSource {
+public:
+    TricklingSource(const std::vector<std::uint8_t>& chunk, std::size_t step, std::size_t failPast = SIZE_MAX)
+        : chunk_(chunk), shown(chunk.size(), 0xA5), step_(step), failPast_(failPast)
+    {
+    }
+
+    std::size_t Ready(std::size_t count) override
+    {
+        EXPECT_LE(count, chunk_.size()) << "asked past the input's end";
+        if (count > failPast_)
+            throw std::runtime_error("read failed");
+        const std::size_t upTo = std::min(chunk_.size(), std::max(count, in_ + step_));
+        std::copy(chunk_.begin() + std::ptrdiff_t(in_), chunk_.begin() + std::ptrdiff_t(upTo),
+                  shown.begin() + std::ptrdiff_t(in_));
+        in_ = std::max(in_, upTo);
+        return in_;
+    }
+
+private:
+    const std::vector<std::uint8_t>& chunk_;
+
+public:
+    std::vector<std::uint8_t> shown; // what the conversion is given
+
+private:
+    std::size_t step_;
+    std::size_t failPast_;
+    std::size_t in_ = 0;
 };
 
 std::vector<std::uint8_t> bytesOf(const ByteBuffer& buffer)
@@ -125,6 +162,61 @@ TEST(DrainedConvert, LongRunsAcrossRoomsGiveTheWholeConversionsBytes)
             }
         }
     }
+}
+
+// RichTree with copies of itself nested in it, past StartBytes.
+std::vector<std::uint8_t> largeTree(const Layout& layout, std::uint8_t version)
+{
+    lc::Function main = lc::RichTree(version);
+    const lc::Function nested = main;
+    std::vector<std::uint8_t> chunk = lc::Builder(layout).Build(main);
+    while (chunk.size() < StartBytes + StartBytes / 2) {
+        main.nested.insert(main.nested.end(), 16, nested);
+        chunk = lc::Builder(layout).Build(main);
+    }
+    return chunk;
+}
+
+TEST(DrainedConvert, InputComingInGivesTheWholeConversionsBytes)
+{
+    for (const std::uint8_t version : lc::Versions) {
+        const std::vector<Layout> layouts = lc::AllLayouts(version);
+        for (const Layout& from : layouts) {
+            // Larger than the start that is waited for whole (StartBytes).
+            std::vector<std::vector<std::uint8_t>> chunks = {largeTree(from, version)};
+            if (version == 0x51)
+                chunks.push_back(longRunsChunk(from)); // its '#' line: the whole input waited for first
+            for (const std::vector<std::uint8_t>& chunk : chunks) {
+                for (const Layout& to : layouts) {
+                    const ConvertedLayout whole = ConvertChunk(chunk, to);
+                    for (const std::size_t step : {std::size_t{1}, std::size_t{4093}}) {
+                        TricklingSource source(chunk, step);
+                        KeepingDrain drain(ChunkDrain::MinRoom + 1);
+                        const ConvertedLayout drained = ConvertChunk(source.shown, to, {}, drain, &source);
+                        const std::string what = lc::LayoutName(from) + " -> " + lc::LayoutName(to) +
+                                                 ", " + std::to_string(chunk.size()) + " bytes in steps of " +
+                                                 std::to_string(step);
+                        ASSERT_EQ(drain.bytes, bytesOf(whole.bytes)) << what;
+                        EXPECT_TRUE(drain.Finished()) << what;
+                        EXPECT_EQ(drained.unchanged, whole.unchanged) << what;
+                        EXPECT_EQ(drained.input.trailingBytes, whole.input.trailingBytes) << what;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(DrainedConvert, WhatTheSourceThrowsStopsTheConversion)
+{
+    const Layout from = lc::AllLayouts(0x51).front();
+    const std::vector<std::uint8_t> chunk = longRunsChunk(from);
+    Layout to = from;
+    to.numberSize = to.numberSize == 4 ? 8 : 4;
+    TricklingSource source(chunk, 100, chunk.size() / 2);
+    KeepingDrain drain(ChunkDrain::MinRoom);
+    EXPECT_THROW((void)ConvertChunk(source.shown, to, {}, drain, &source), std::runtime_error);
+    EXPECT_FALSE(drain.Finished());
 }
 
 TEST(DrainedConvert, WhatTheDrainThrowsStopsTheConversion)

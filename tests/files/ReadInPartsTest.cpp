@@ -1,6 +1,8 @@
 // Reading a large file in parts at once: against a scripted file, the same
 // bytes as one read to the end, however the file changed since its size was
-// taken, however short each read, and a read error told on the caller's thread.
+// taken, however short each read, and a read error told on the caller's thread;
+// and the start of the file used while the rest comes in, never a byte that
+// is not in yet.
 #include "FileSystem.h"
 #include "ReadInParts.h"
 
@@ -99,6 +101,40 @@ TEST_P(ReadInPartsTable, SameBytesAsOneReadToTheEnd)
     const bool read = ReadInParts(file, c.size, bytes, c.parts, c.block);
     ASSERT_EQ(read, c.read);
     if (read) {
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), whole.begin(), whole.end()))
+            << bytes.size() << " bytes read of " << whole.size();
+    }
+}
+
+TEST_P(ReadInPartsTable, WaitGivesTheStartAsItComesIn)
+{
+    const PartsCase& c = GetParam();
+    const std::vector<std::uint8_t> whole = content(c.bytes);
+    ScriptedFile file(whole, c.size, c.most, c.failFrom, c.failures);
+    ByteBuffer bytes;
+    // The readers of a part fewer, as ReadInParts starts them; none at all for one part.
+    PartsRead read(file, c.size, bytes, c.parts > 0 ? c.parts - 1 : 0, c.block);
+    const std::size_t there = std::min<std::size_t>(c.bytes, std::size_t(c.size)); // of what was sized
+    const bool fails = c.failures > 0;
+    std::size_t before = 0;
+    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, c.block, c.block + 1, there / 2, there,
+                                    std::size_t(c.size), std::size_t(c.size) + 5}) {
+        const std::size_t in = read.Wait(count);
+        const std::size_t wanted = std::min<std::size_t>(count, std::size_t(c.size));
+        const std::string what = "Wait(" + std::to_string(count) + ") gave " + std::to_string(in);
+        EXPECT_LE(in, std::size_t(c.size)) << what;
+        EXPECT_GE(in, before) << what << ": the start shrank";
+        before = in;
+        if (!fails) {
+            // All that was asked, or where the file ended: no less.
+            EXPECT_EQ(in >= wanted ? wanted : in, std::min(wanted, there)) << what;
+        }
+        const std::size_t checked = std::min(in, whole.size());
+        ASSERT_TRUE(std::equal(bytes.begin(), bytes.begin() + std::ptrdiff_t(checked), whole.begin()))
+            << what << ": a byte told in is not the file's";
+    }
+    ASSERT_EQ(read.Finish(), c.read);
+    if (c.read) {
         EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), whole.begin(), whole.end()))
             << bytes.size() << " bytes read of " << whole.size();
     }

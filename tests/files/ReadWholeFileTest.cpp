@@ -1,5 +1,6 @@
 // Reading a whole file: ReadAll against scripted sources, ReadWholeFile
-// against every kind of path a user can pick.
+// against every kind of path a user can pick, and a large file used while it
+// is read (WholeFileRead), one that changed meanwhile told.
 #include "ByteBuffer.h"
 #include "Bytes.h"
 #include "Error.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -372,6 +374,48 @@ TEST_F(ReadWholeFileTest, FileWithoutReadPermission)
     // The same user does read it once it may.
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadOther));
     EXPECT_EQ(other_user::run("read", path).output, QStringLiteral("ok 3"));
+}
+
+// A large file used as it comes in: its bytes as ReadWholeFile reads them;
+// one that grew before it was read through is told as changed, and its
+// whole read still gives all of it.
+TEST_F(ReadWholeFileTest, ReadWhileUsedTellsAFileThatChanged)
+{
+    const Bytes large = pattern(9 * MiB + 5);
+    const QString path = folder.write(QStringLiteral("large.lub"), large);
+    const std::string name = path.toStdString();
+    {
+        const std::unique_ptr<WholeFileRead> read = WholeFileRead::Begin(name);
+        ASSERT_EQ(read->Bytes().size(), large.size());
+        EXPECT_GE(read->Wait(100), 100u);
+        EXPECT_TRUE(std::equal(large.begin(), large.begin() + 100, read->Bytes().begin()));
+        EXPECT_EQ(read->Wait(large.size() + 1), large.size());
+        read->Done();
+        EXPECT_TRUE(std::equal(large.begin(), large.end(), read->Bytes().begin(), read->Bytes().end()));
+    }
+    const Bytes more = hexBytes("01 02 03");
+    Bytes grown = large;
+    grown.insert(grown.end(), more.begin(), more.end());
+    for (const bool whole : {false, true}) {
+        folder.write(QStringLiteral("large.lub"), large);
+        const std::unique_ptr<WholeFileRead> read = WholeFileRead::Begin(name);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            ASSERT_EQ(file.write(reinterpret_cast<const char*>(more.data()), qint64(more.size())), 3);
+        }
+        if (whole) {
+            const ByteBuffer bytes = read->Whole();
+            EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), grown.begin(), grown.end()));
+            continue;
+        }
+        try {
+            read->Done();
+            ADD_FAILURE() << "a file that grew was read as unchanged";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.Message(), "File " + name + " changed while it was read");
+        }
+    }
 }
 
 // A sparse file far larger than memory: refused with its own message, not a
