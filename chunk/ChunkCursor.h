@@ -55,6 +55,12 @@ public:
         Need(1, field);
         return bytes_[offset_++];
     }
+    // The next byte, not moved past.
+    [[nodiscard, gnu::always_inline]] std::uint8_t Peek(std::string_view field)
+    {
+        Need(1, field);
+        return bytes_[offset_];
+    }
     // An unsigned value of `width` bytes (1..8) in the chunk's byte order.
     [[nodiscard, gnu::always_inline]] std::uint64_t Unsigned(std::size_t width, std::string_view field)
     {

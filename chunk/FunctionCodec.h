@@ -57,6 +57,8 @@ public:
           options_(options), observer_(observer)
     {
         sameInts_ = from_.intSize == to_.intSize && from_.endian == to_.endian;
+        copyStrings_ = sameInts_ && from_.version <= 0x52 && from_.sizeTSize == to_.sizeTSize;
+        reencodeStrings_ = !copyStrings_ && from_.version <= 0x52 && std::is_same_v<Sink, ChunkSink>;
         widenSingles_ = std::is_same_v<Sink, ChunkSink> && observer_ == nullptr &&
                         options_.singleAt == NoOffset && !from_.integralNumbers &&
                         from_.numberSize == 4 && to_.numberSize == 8;
@@ -130,25 +132,49 @@ private:
         }
         case FunctionPart::Locals: {
             const std::size_t n = Count(MinStringSize() + 2 * MinIntSize(), "local count");
-            for (std::size_t i = 0; i < n; ++i) {
-                String("local name length");
-                if (!varints_ && (sameInts_ || !Sink::Writes) && in_.Left() >= 2 * from_.intSize) {
-                    // start and end pc, both there and kept as they stand
-                    Bytes(in_.Skip(2 * from_.intSize, "local start pc"), 2 * from_.intSize);
-                    continue;
-                }
-                Int("local start pc");
-                Int("local end pc");
+            if (copyStrings_) {
+                CopiedLocals(n);
+                break;
             }
+            if (reencodeStrings_) {
+                ReencodedStrings(n, 2, [&] { OneLocal(); });
+                break;
+            }
+            for (std::size_t i = 0; i < n; ++i)
+                OneLocal();
             break;
         }
         case FunctionPart::UpvalueNames: {
             const std::size_t n = Count(MinStringSize(), "upvalue name count");
+            if (copyStrings_) {
+                const std::uint8_t* run = in_.Here();
+                for (std::size_t i = 0; i < n; ++i)
+                    SkippedString("upvalue name length");
+                CopyFrom(run);
+                break;
+            }
+            if (reencodeStrings_) {
+                ReencodedStrings(n, 0, [&] { String("upvalue name length"); });
+                break;
+            }
             for (std::size_t i = 0; i < n; ++i)
                 String("upvalue name length");
             break;
         }
         }
+    }
+
+    // A local: its name, start pc and end pc.
+    void OneLocal()
+    {
+        String("local name length");
+        if (!varints_ && (sameInts_ || !Sink::Writes) && in_.Left() >= 2 * from_.intSize) {
+            // start and end pc, both there and kept as they stand
+            Bytes(in_.Skip(2 * from_.intSize, "local start pc"), 2 * from_.intSize);
+            return;
+        }
+        Int("local start pc");
+        Int("local end pc");
     }
 
     [[nodiscard]] std::size_t MinIntSize() const noexcept { return varints_ ? 1 : from_.intSize; }
@@ -269,6 +295,29 @@ private:
         }
     }
 
+    // `n` bytes copied, a short run (most strings) in place, without a call.
+    [[gnu::always_inline]] static void CopySmall(std::uint8_t* to, const std::uint8_t* from, std::size_t n)
+    {
+        if (n >= 8 && n <= 16) { // two 8-byte moves that may overlap
+            std::uint64_t head, tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + n - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + n - 8, &tail, 8);
+        } else if (n >= 4 && n < 8) {
+            std::uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + n - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + n - 4, &tail, 4);
+        } else if (n < 4) {
+            for (std::size_t k = 0; k < n; ++k)
+                to[k] = from[k];
+        } else {
+            std::memcpy(to, from, n);
+        }
+    }
+
     // `n` bytes checked to be there, copied to the output: a short run (most
     // strings, a local's pcs) in place, without a call.
     [[gnu::always_inline]] void Bytes(const std::uint8_t* from, std::size_t n)
@@ -278,25 +327,7 @@ private:
                 out_.Copy(from, n);
                 return;
             }
-            std::uint8_t* to = out_.End();
-            if (n >= 8 && n <= 16) { // two 8-byte moves that may overlap
-                std::uint64_t head, tail;
-                std::memcpy(&head, from, 8);
-                std::memcpy(&tail, from + n - 8, 8);
-                std::memcpy(to, &head, 8);
-                std::memcpy(to + n - 8, &tail, 8);
-            } else if (n >= 4 && n < 8) {
-                std::uint32_t head, tail;
-                std::memcpy(&head, from, 4);
-                std::memcpy(&tail, from + n - 4, 4);
-                std::memcpy(to, &head, 4);
-                std::memcpy(to + n - 4, &tail, 4);
-            } else if (n < 4) {
-                for (std::size_t k = 0; k < n; ++k)
-                    to[k] = from[k];
-            } else {
-                std::memcpy(to, from, n);
-            }
+            CopySmall(out_.End(), from, n);
             out_.Advance(n);
         } else {
             out_.Copy(from, n);
@@ -402,6 +433,140 @@ private:
         Bytes(in_.Skip(std::size_t(bytes), "string"), std::size_t(bytes));
     }
 
+    // --- runs kept as they stand (copyStrings_: sizes, ints and byte order
+    // alike), read through and then copied at once
+
+    // The bytes read since `run`, copied.
+    [[gnu::always_inline]] void CopyFrom(const std::uint8_t* run)
+    {
+        out_.Copy(run, std::size_t(in_.Here() - run));
+    }
+
+    // A string of 5.0 to 5.2 read through, checked as String checks it.
+    [[gnu::always_inline]] void SkippedString(std::string_view what)
+    {
+        const std::size_t at = in_.Offset();
+        const std::uint64_t size = in_.Unsigned(from_.sizeTSize, what);
+        if (size > in_.Left()) [[unlikely]]
+            StringTooLong(at, what, size);
+        (void)in_.Skip(std::size_t(size), "string");
+    }
+
+    // Re-encoding with the cursors held in locals (as WidenedSingles does):
+    // the input from `in` (`held` bytes in), the output from `out` (`room`
+    // bytes of room). An item not all in, past the room, or with a value
+    // that does not fit the target is left to the general way, which waits,
+    // drains or tells why.
+    struct Cursors {
+        const std::uint8_t* in;
+        std::size_t held;
+        std::uint8_t* out;
+        std::size_t room;
+    };
+
+    [[nodiscard, gnu::always_inline]] Cursors Take() { return {in_.Here(), in_.Held(), out_.End(), out_.Room()}; }
+    [[gnu::always_inline]] void Give(const Cursors& from, const Cursors& to)
+    {
+        (void)in_.Skip(std::size_t(to.in - from.in), "string");
+        out_.Advance(std::size_t(to.out - from.out));
+    }
+
+    // One item of 5.0 to 5.2 at `c`: `tagged` a constant's type byte first,
+    // then a string, then `ints` ints (at most 2); false, nothing moved, where
+    // it is left to the general way.
+    [[nodiscard, gnu::always_inline]] bool ReencodedItem(Cursors& c, bool tagged, std::size_t ints)
+    {
+        const std::size_t sizeIn = from_.sizeTSize, sizeOut = to_.sizeTSize;
+        const std::size_t intIn = from_.intSize, intOut = to_.intSize;
+        const bool littleIn = from_.endian == Endian::Little, littleOut = to_.endian == Endian::Little;
+        const std::size_t tag = tagged ? 1 : 0;
+        if (c.held < tag + sizeIn)
+            return false;
+        const std::uint64_t size = LoadUnsigned(c.in + tag, sizeIn, littleIn);
+        if (size > c.held || (sizeOut < 8 && size > std::numeric_limits<std::uint32_t>::max()))
+            return false;
+        const std::size_t itemIn = tag + sizeIn + std::size_t(size) + ints * intIn;
+        const std::size_t itemOut = tag + sizeOut + std::size_t(size) + ints * intOut;
+        if (itemIn > c.held || itemOut > c.room)
+            return false;
+        std::int64_t values[2] = {};
+        bool fit = true;
+        for (std::size_t k = 0; k < ints; ++k) {
+            values[k] = ChunkCursor::SignExtend(
+                LoadUnsigned(c.in + tag + sizeIn + std::size_t(size) + k * intIn, intIn, littleIn), intIn);
+            fit = fit && FitsSigned(values[k], intOut);
+        }
+        if (!fit)
+            return false;
+        if (tagged)
+            c.out[0] = c.in[0];
+        PutUnsigned(c.out + tag, size, sizeOut, littleOut);
+        CopySmall(c.out + tag + sizeOut, c.in + tag + sizeIn, std::size_t(size));
+        for (std::size_t k = 0; k < ints; ++k)
+            PutUnsigned(c.out + tag + sizeOut + std::size_t(size) + k * intOut, std::uint64_t(values[k]), intOut,
+                        littleOut);
+        c.in += itemIn;
+        c.held -= itemIn;
+        c.out += itemOut;
+        c.room -= itemOut;
+        return true;
+    }
+
+    // `n` items, each a string and `ints` ints (locals: 2, upvalue names:
+    // 0); one left to the general way goes through `one`, and the loop goes on.
+    template <class One>
+    void ReencodedStrings(std::size_t n, std::size_t ints, One&& one)
+    {
+        for (std::size_t i = 0; i < n;) {
+            if constexpr (std::is_same_v<Sink, ChunkSink>) {
+                const Cursors start = Take();
+                Cursors c = start;
+                while (i < n && ReencodedItem(c, false, ints))
+                    ++i;
+                Give(start, c);
+                if (i == n)
+                    break;
+            }
+            one();
+            ++i;
+        }
+    }
+
+    // Of the next `most` constants, those that are strings one after
+    // another, re-encoded; returns how many.
+    std::size_t ReencodedStringConstants(std::size_t most)
+    {
+        if constexpr (std::is_same_v<Sink, ChunkSink>) {
+            const Cursors start = Take();
+            Cursors c = start;
+            std::size_t k = 0;
+            while (k < most && c.held > 0 && values_[c.in[0]] == Value::String && ReencodedItem(c, true, 0))
+                ++k;
+            Give(start, c);
+            return k;
+        } else {
+            (void)most;
+            return 0;
+        }
+    }
+
+    // `n` locals: each a name, a start pc and an end pc.
+    void CopiedLocals(std::size_t n)
+    {
+        const std::uint8_t* run = in_.Here();
+        const std::size_t pcs = 2 * from_.intSize;
+        for (std::size_t i = 0; i < n; ++i) {
+            SkippedString("local name length");
+            if (in_.Left() >= pcs) {
+                (void)in_.Skip(pcs, "local start pc");
+                continue;
+            }
+            (void)in_.Skip(from_.intSize, "local start pc");
+            (void)in_.Skip(from_.intSize, "local end pc");
+        }
+        CopyFrom(run);
+    }
+
     [[noreturn, gnu::cold, gnu::noinline]] void StringTooLong(std::size_t at, std::string_view what,
                                                               std::uint64_t bytes) const
     {
@@ -477,26 +642,56 @@ private:
     void Constants()
     {
         const std::size_t n = Count(1, "constant count");
+        // With copyStrings_, the constants that stay as they are (nil,
+        // booleans, strings) are read through and copied a run at a time.
+        const std::uint8_t* run = in_.Here();
         for (std::size_t i = 0; i < n; ++i) {
-            if (widenSingles_) {
-                i += WidenedSingles(n - i);
+            if (copyStrings_) {
+                const Value value = values_[in_.Peek("constant type")];
+                if (value == Value::None || value == Value::OneByte || value == Value::String) {
+                    (void)in_.Byte("constant type");
+                    if (value == Value::OneByte)
+                        (void)in_.Byte("boolean constant");
+                    else if (value == Value::String)
+                        SkippedString("string constant length");
+                    continue;
+                }
+                CopyFrom(run);
+            }
+            if (reencodeStrings_) {
+                i += ReencodedStringConstants(n - i);
                 if (i == n)
                     break;
             }
-            const std::size_t at = in_.Offset();
-            const std::uint8_t tag = in_.Byte("constant type");
-            out_.Byte(tag);
-            switch (values_[tag]) {
-            case Value::None: break;
-            case Value::OneByte: out_.Byte(in_.Byte("boolean constant")); break;
-            case Value::Number: Number(at); break;
-            case Value::Integer: Integer(at); break;
-            case Value::String: String("string constant length"); break;
-            case Value::Unknown:
-                if (tag == ConstantTag::Boolean)
-                    in_.Fail(at, "boolean constant in a Lua 5.0 chunk");
-                in_.Fail(at, "unknown constant type " + std::to_string(tag));
+            if (widenSingles_) {
+                i += WidenedSingles(n - i);
+                run = in_.Here();
+                if (i == n)
+                    break;
             }
+            OneConstant();
+            run = in_.Here();
+        }
+        if (copyStrings_)
+            CopyFrom(run);
+    }
+
+    // The constant here, written as the target has it.
+    void OneConstant()
+    {
+        const std::size_t at = in_.Offset();
+        const std::uint8_t tag = in_.Byte("constant type");
+        out_.Byte(tag);
+        switch (values_[tag]) {
+        case Value::None: break;
+        case Value::OneByte: out_.Byte(in_.Byte("boolean constant")); break;
+        case Value::Number: Number(at); break;
+        case Value::Integer: Integer(at); break;
+        case Value::String: String("string constant length"); break;
+        case Value::Unknown:
+            if (tag == ConstantTag::Boolean)
+                in_.Fail(at, "boolean constant in a Lua 5.0 chunk");
+            in_.Fail(at, "unknown constant type " + std::to_string(tag));
         }
     }
 
@@ -595,6 +790,8 @@ private:
     CodecOptions options_;
     Observer* observer_;
     bool sameInts_ = false;
+    bool copyStrings_ = false;  // strings and ints kept as they stand: runs of them copied
+    bool reencodeStrings_ = false; // else, 5.0 to 5.2: runs of them re-encoded in a tight loop
     bool widenSingles_ = false; // singles become doubles, nothing else is told of them
     std::uint8_t floatTag_ = 0; // the type byte of a lua_Number constant
     Value values_[256] = {};    // ValueOf of each type byte
