@@ -59,6 +59,8 @@ public:
         sameInts_ = from_.intSize == to_.intSize && from_.endian == to_.endian;
         copyStrings_ = sameInts_ && from_.version <= 0x52 && from_.sizeTSize == to_.sizeTSize;
         reencodeStrings_ = !copyStrings_ && from_.version <= 0x52 && std::is_same_v<Sink, ChunkSink>;
+        reencode32To64_ = reencodeStrings_ && from_.sizeTSize == 4 && to_.sizeTSize == 8 && from_.intSize == 4 &&
+                          to_.intSize == 4;
         widenSingles_ = std::is_same_v<Sink, ChunkSink> && observer_ == nullptr &&
                         options_.singleAt == NoOffset && !from_.integralNumbers &&
                         from_.numberSize == 4 && to_.numberSize == 8;
@@ -474,10 +476,12 @@ private:
     // One item of 5.0 to 5.2 at `c`: `tagged` a constant's type byte first,
     // then a string, then `ints` ints (at most 2); false, nothing moved, where
     // it is left to the general way.
+    // The widths are the layouts' where given as 0, else these (the same).
+    template <std::size_t SizeIn = 0, std::size_t SizeOut = 0, std::size_t IntIn = 0, std::size_t IntOut = 0>
     [[nodiscard, gnu::always_inline]] bool ReencodedItem(Cursors& c, bool tagged, std::size_t ints)
     {
-        const std::size_t sizeIn = from_.sizeTSize, sizeOut = to_.sizeTSize;
-        const std::size_t intIn = from_.intSize, intOut = to_.intSize;
+        const std::size_t sizeIn = SizeIn ? SizeIn : from_.sizeTSize, sizeOut = SizeOut ? SizeOut : to_.sizeTSize;
+        const std::size_t intIn = IntIn ? IntIn : from_.intSize, intOut = IntOut ? IntOut : to_.intSize;
         const bool littleIn = from_.endian == Endian::Little, littleOut = to_.endian == Endian::Little;
         const std::size_t tag = tagged ? 1 : 0;
         if (c.held < tag + sizeIn)
@@ -521,8 +525,12 @@ private:
             if constexpr (std::is_same_v<Sink, ChunkSink>) {
                 const Cursors start = Take();
                 Cursors c = start;
-                while (i < n && ReencodedItem(c, false, ints))
-                    ++i;
+                if (reencode32To64_) // a 32-bit chunk to a 64-bit machine's: its widths known here
+                    while (i < n && ReencodedItem<4, 8, 4, 4>(c, false, ints))
+                        ++i;
+                else
+                    while (i < n && ReencodedItem(c, false, ints))
+                        ++i;
                 Give(start, c);
                 if (i == n)
                     break;
@@ -540,8 +548,13 @@ private:
             const Cursors start = Take();
             Cursors c = start;
             std::size_t k = 0;
-            while (k < most && c.held > 0 && values_[c.in[0]] == Value::String && ReencodedItem(c, true, 0))
-                ++k;
+            if (reencode32To64_)
+                while (k < most && c.held > 0 && values_[c.in[0]] == Value::String &&
+                       ReencodedItem<4, 8, 4, 4>(c, true, 0))
+                    ++k;
+            else
+                while (k < most && c.held > 0 && values_[c.in[0]] == Value::String && ReencodedItem(c, true, 0))
+                    ++k;
             Give(start, c);
             return k;
         } else {
@@ -792,6 +805,7 @@ private:
     bool sameInts_ = false;
     bool copyStrings_ = false;  // strings and ints kept as they stand: runs of them copied
     bool reencodeStrings_ = false; // else, 5.0 to 5.2: runs of them re-encoded in a tight loop
+    bool reencode32To64_ = false;  // of those, 4-byte ints and size_t to 4-byte ints and 8-byte size_t
     bool widenSingles_ = false; // singles become doubles, nothing else is told of them
     std::uint8_t floatTag_ = 0; // the type byte of a lua_Number constant
     Value values_[256] = {};    // ValueOf of each type byte
