@@ -14,10 +14,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 // What a pass over the functions counted.
@@ -90,8 +92,22 @@ private:
             in_.Fail(in_.Offset(), "functions nested deeper than " + std::to_string(MaxFunctionNesting) +
                                        " levels");
         ++counts_.functions;
-        for (const FunctionPart part : parts_)
-            Part(part, depth);
+        // Each version's parts in a row, known here: no jump through a table for each.
+        switch (from_.version) {
+        case 0x50: Parts<FunctionLayouts::Lua50>(depth); break;
+        case 0x51: Parts<FunctionLayouts::Lua51>(depth); break;
+        case 0x52: Parts<FunctionLayouts::Lua52>(depth); break;
+        case 0x53: Parts<FunctionLayouts::Lua53>(depth); break;
+        default: Parts<FunctionLayouts::Lua54>(depth); break;
+        }
+    }
+
+    template <const auto& Layout>
+    [[gnu::always_inline]] void Parts(std::size_t depth)
+    {
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            (Part(Layout[I], depth), ...);
+        }(std::make_index_sequence<std::size(Layout)>{});
     }
 
     [[gnu::always_inline]] void Part(FunctionPart part, std::size_t depth)
@@ -505,7 +521,15 @@ private:
         if (tagged)
             c.out[0] = c.in[0];
         PutUnsigned(c.out + tag, size, sizeOut, littleOut);
-        CopySmall(c.out + tag + sizeOut, c.in + tag + sizeIn, std::size_t(size));
+        std::uint8_t* const to = c.out + tag + sizeOut;
+        const std::uint8_t* const from = c.in + tag + sizeIn;
+        if (size <= 32 && c.held - (tag + sizeIn) >= 32 && c.room - (tag + sizeOut) >= 32) {
+            // A short string as 32 bytes, whatever its length: no branch on
+            // it; what is past it is written over next (the ints, the next item).
+            std::memcpy(to, from, 32);
+        } else {
+            CopySmall(to, from, std::size_t(size));
+        }
         for (std::size_t k = 0; k < ints; ++k)
             PutUnsigned(c.out + tag + sizeOut + std::size_t(size) + k * intOut, std::uint64_t(values[k]), intOut,
                         littleOut);
