@@ -39,9 +39,11 @@ class Temporary;
 // whoever makes them can finish and tell its own failure first.
 class StreamedSave {
 public:
-    // The bytes of a piece (docs/performance.md).
-    static constexpr std::size_t PieceBytes = std::size_t{4} << 20;
-    static constexpr std::size_t Pieces = 2;
+    // The bytes of a piece, and how many (docs/performance.md): small
+    // enough that the writer starts soon and the last flush waits for
+    // little, enough of them that the writer is seldom waited for.
+    static constexpr std::size_t PieceBytes = std::size_t{1} << 20;
+    static constexpr std::size_t Pieces = 4;
 
     // The save of `path` (UTF-8) begun: its temporary file made. Null where it
     // is no file to replace (a folder, a device or a pipe, refused), the
