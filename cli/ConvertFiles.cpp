@@ -80,17 +80,6 @@ std::optional<ErrorLine> convertRead(const Options& options, const Converter& co
     }
 }
 
-// The bytes of a read begun for streaming that is not, named as ReadInput names its errors.
-ByteBuffer wholeOf(WholeFileRead& reading, const std::filesystem::path& input)
-{
-    try {
-        return reading.Whole();
-    } catch (Error& error) {
-        error.InFile(input);
-        throw;
-    }
-}
-
 // Converts one file into `batch`; returns why it failed, if it did.
 std::optional<ErrorLine> convertOne(const Options& options, const Converter& convert,
                                     const Job& job, OutputBatch& batch, Report& report,
@@ -109,7 +98,7 @@ std::optional<ErrorLine> convertOne(const Options& options, const Converter& con
             streamed = BeginStreamed(options, convert, job, reading->Bytes().size(), batch);
             bytesRead += reading->Bytes().size();
             if (!streamed) // its output cannot be streamed: the usual way, from the whole file
-                input = wholeOf(*reading, job.input);
+                input = ReadOf(job.input, [&] { return reading->Whole(); });
         } else {
             input = batch.WithRoom([&] { return ReadInput(job.input); });
             bytesRead += input.size();

@@ -53,13 +53,7 @@ ByteBuffer ReadInput(const std::filesystem::path& path)
 
 ByteBuffer ReadInput(const std::filesystem::path& path, const std::function<void(std::uint64_t)>& sized)
 {
-    try {
-        return ReadWholeFile(PathText(path), sized);
-    } catch (Error& error) {
-        // Told under the file's name, with the system's reason.
-        error.InFile(path);
-        throw;
-    }
+    return ReadOf(path, [&] { return ReadWholeFile(PathText(path), sized); });
 }
 
 std::vector<std::uint8_t> ReadSignature(const std::filesystem::path& path)

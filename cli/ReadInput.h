@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteBuffer.h"
+#include "Error.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +13,19 @@
 [[nodiscard]] ByteBuffer ReadInput(const std::filesystem::path& path);
 // The same; `sized` is told the file's size before it is read (and may throw).
 [[nodiscard]] ByteBuffer ReadInput(const std::filesystem::path& path, const std::function<void(std::uint64_t)>& sized);
+
+// What `read` (a read of `path` by file access) gives, its Error told under
+// `path` as ReadInput tells its own.
+template <class Read>
+auto ReadOf(const std::filesystem::path& path, Read&& read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (Error& error) {
+        error.InFile(path);
+        throw;
+    }
+}
 
 // The bytes of `path` that say what it is (ClassifyChunk's input): its first
 // four, or, after a first line starting with '#' (read past, however long,

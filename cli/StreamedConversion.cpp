@@ -3,6 +3,7 @@
 #include "ChunkCursor.h"
 #include "Error.h"
 #include "Paths.h"
+#include "ReadInput.h"
 #include "ReadWholeFile.h"
 #include "SaveOutput.h"
 
@@ -29,12 +30,7 @@ public:
 
     std::size_t Ready(std::size_t count) override
     {
-        try {
-            return read_.Wait(count);
-        } catch (Error& error) {
-            error.InFile(file_); // as ReadInput tells it
-            throw;
-        }
+        return ReadOf(file_, [&] { return read_.Wait(count); });
     }
 
 private:
@@ -53,12 +49,7 @@ std::unique_ptr<WholeFileRead> BeginLargeRead(const Options& options, const Conv
     const std::uintmax_t size = std::filesystem::file_size(input, error);
     if (error || size < StreamedFrom) // a file that cannot be sized is read the usual way, which tells why
         return nullptr;
-    try {
-        return WholeFileRead::Begin(PathText(input));
-    } catch (Error& failure) {
-        failure.InFile(input);
-        throw;
-    }
+    return ReadOf(input, [&] { return WholeFileRead::Begin(PathText(input)); });
 }
 
 std::unique_ptr<StreamedSave> BeginStreamed(const Options& options, const Converter& convert, const Job& job,
@@ -84,12 +75,7 @@ FileConversion ConvertStreamed(const Converter& convert, std::span<const std::ui
         return convert.Streamed()(input, nullptr, file, drain);
     ReadSource source(*reading, file);
     FileConversion result = convert.Streamed()(input, &source, file, drain);
-    try {
-        reading->Done();
-    } catch (Error& error) {
-        error.InFile(file);
-        throw;
-    }
+    ReadOf(file, [&] { reading->Done(); });
     return result;
 }
 

@@ -127,14 +127,7 @@ std::size_t PartsRead::Wait(std::size_t count)
 
 bool PartsRead::Finish()
 {
-    for (;;) {
-        std::unique_lock<std::mutex> lock(guard_);
-        if (next_ >= blocks_)
-            break;
-        const std::size_t at = next_++;
-        lock.unlock();
-        readBlock(at);
-    }
+    read(); // the blocks no reader has taken, here
     for (std::thread& reader : readers_)
         reader.join();
     readers_.clear();

@@ -28,6 +28,19 @@ std::unique_ptr<file_system::Input> openInput(const std::string& path)
     return file;
 }
 
+// What `read` gives, a file too large for memory told as such.
+template <class Read>
+auto orTooLarge(const std::string& path, std::uint64_t size, Read&& read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        throw FileTooLarge(path, size);
+    } catch (const std::length_error&) {
+        throw FileTooLarge(path, size);
+    }
+}
+
 } // namespace
 
 ByteBuffer ReadWholeFile(const std::string& path)
@@ -44,16 +57,11 @@ ByteBuffer ReadWholeFile(const std::string& path, const std::function<void(std::
 
     // On huge pages: a converted image made from it is allocated there too.
     ByteBuffer bytes = HugePageBuffer();
-    try {
-        const bool read = size >= ReadInPartsFrom ? ReadInParts(*file, size, bytes, ReadParts)
-                                                  : ReadAll(*file, size, bytes);
-        if (!read)
-            throw CannotOpenFile(path);
-    } catch (const std::bad_alloc&) {
-        throw FileTooLarge(path, size);
-    } catch (const std::length_error&) {
-        throw FileTooLarge(path, size);
-    }
+    const bool read = orTooLarge(path, size, [&] {
+        return size >= ReadInPartsFrom ? ReadInParts(*file, size, bytes, ReadParts) : ReadAll(*file, size, bytes);
+    });
+    if (!read)
+        throw CannotOpenFile(path);
     return bytes;
 }
 
@@ -66,13 +74,7 @@ WholeFileRead::WholeFileRead(std::string path, std::unique_ptr<file_system::Inpu
     : path_(std::move(path)), file_(std::move(file)), bytes_(HugePageBuffer())
 {
     const std::uint64_t size = file_->Size();
-    try {
-        read_ = std::make_unique<PartsRead>(*file_, size, bytes_, ReadParts);
-    } catch (const std::bad_alloc&) {
-        throw FileTooLarge(path_, size);
-    } catch (const std::length_error&) {
-        throw FileTooLarge(path_, size);
-    }
+    read_ = orTooLarge(path_, size, [&] { return std::make_unique<PartsRead>(*file_, size, bytes_, ReadParts); });
     size_ = read_->Size();
 }
 
@@ -90,31 +92,30 @@ std::size_t WholeFileRead::Wait(std::size_t count)
         const std::size_t in = read_->Wait(wanted);
         if (in >= wanted)
             return in;
-    } else if (bytes_.size() >= wanted) {
-        return bytes_.size();
     }
-    Done(); // throws why the bytes are not there
-    throw FileChangedWhileRead(path_);
+    Done(); // all of it in, or why not
+    return size_;
+}
+
+void WholeFileRead::finish()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    if (!read_->Finish())
+        throw CannotOpenFile(path_);
 }
 
 void WholeFileRead::Done()
 {
-    if (!finished_) {
-        finished_ = true;
-        if (!read_->Finish())
-            throw CannotOpenFile(path_);
-    }
+    finish();
     if (bytes_.size() != size_)
         throw FileChangedWhileRead(path_);
 }
 
 ByteBuffer WholeFileRead::Whole()
 {
-    if (!finished_) {
-        finished_ = true;
-        if (!read_->Finish())
-            throw CannotOpenFile(path_);
-    }
+    finish();
     read_.reset();
     size_ = 0;
     return std::move(bytes_);

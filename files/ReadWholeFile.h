@@ -62,6 +62,9 @@ public:
     [[nodiscard]] ByteBuffer Whole();
 
 private:
+    // Waits for every block once; throws "Cannot open file <path>" for a read error.
+    void finish();
+
     std::string path_;
     std::unique_ptr<file_system::Input> file_;
     ByteBuffer bytes_;
